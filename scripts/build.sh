@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Configures and builds into a folder.
 #   scripts/build.sh [BUILD_DIR] [extra cmake options...]
+#   BUILD_TARGETS="a b" builds only those targets (default: everything).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 shift || true
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+targets=()
+for target in ${BUILD_TARGETS:-}; do
+    targets+=(--target "$target")
+done
+cmake --build "$build" -j"$(nproc)" "${targets[@]}"
