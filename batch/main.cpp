@@ -505,6 +505,9 @@ int main(int argc, char** argv) {
         }
     }
     host.setReport(report, options.colour && isatty(fileno(report)) != 0);
+    // Every piece goes to the report stream as it is written: the document would only hold a
+    // second copy of a report of any size.
+    session.writer.setKeepDocument(false);
 
     zentab::RunDriver driver(session);
     runStarted = true;

@@ -133,7 +133,9 @@ void ReportWriter::append(std::string_view text, ReportColour colour, bool under
 
     const int index = static_cast<int>(colour);
     const Rgb rgb = index >= 0 && index < 5 ? colours_[index].load() : makeRgb(255, 255, 255);
-    document_.append(text, rgb, underline);
+    if (keepDocument_ || (settings_.b_AutoSave && !autoSaveFailed)) {
+        document_.append(text, rgb, underline);
+    }
     if (!text.empty()) {
         host_.reportAppended(std::string(text), rgb, underline);
     }

@@ -35,6 +35,11 @@ public:
     void setFont(const ReportFont& font);
 
     void append(std::string_view text, ReportColour colour, bool underline, bool count);
+    // Off, the document holds only what autosave has yet to write: a front end that streams
+    // every piece the host is given to a file of its own (zentab-batch) then needs no memory
+    // for the report, whatever its size. On by default: the window's commands work on the
+    // document. Set before a run.
+    void setKeepDocument(bool keep) { keepDocument_ = keep; }
     // Blanks up to `width`; a longer text is cut when `truncate`, else returned whole.
     static std::string pad(std::string_view text, std::size_t width, bool truncate);
 
@@ -111,6 +116,7 @@ private:
     ReportFile outputFile_;
     std::unique_ptr<SnapshotFile> snapshotWriter_;
     bool findFromTop_ = true;
+    bool keepDocument_ = true;
 };
 
 // The report as Rich Text Format: colour table, font, underline runs.

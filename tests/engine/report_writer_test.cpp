@@ -59,6 +59,33 @@ TEST_F(ReportAppend, SummaryModeAndSnapshotRunDropEverything) {
     EXPECT_EQ(host.mirroredReport(), "");
 }
 
+// A streaming front end keeps no copy of the report: the host gets every piece, the document only
+// what autosave has yet to write, and autosave still writes all of it.
+TEST_F(ReportAppend, WithoutTheDocumentOnlyAutosaveKeepsText) {
+    writer.setKeepDocument(false);
+    std::string all;
+    for (int n = 0; n < 50; ++n) {
+        all += numberedLine(n);
+        writer.append(numberedLine(n), ReportColour::Text, false, true);
+    }
+    EXPECT_TRUE(document.empty());
+    EXPECT_EQ(host.mirroredReport(), all);
+
+    settings.b_AutoSave = true;
+    settings.i_AutoSaveLines = 10;
+    settings.s_AutoSaveFile = dir.file("auto.txt");
+    for (int n = 0; n < 25; ++n) {
+        writer.append(numberedLine(n), ReportColour::Text, false, true);
+        EXPECT_LE(document.lineCount(), 12);
+    }
+    writer.autosave();
+    std::string saved;
+    for (int n = 0; n < 25; ++n) {
+        saved += numberedLine(n);
+    }
+    EXPECT_EQ(readFile(settings.s_AutoSaveFile), saved);
+}
+
 TEST(ReportPad, FillsOrCuts) {
     EXPECT_EQ(ReportWriter::pad("id", 5, false), "id   ");
     EXPECT_EQ(ReportWriter::pad("identifier", 5, false), "identifier");
