@@ -9,8 +9,8 @@
 #include "db/diagnostics.h"
 #include "db/odbc_access.h"
 #include "db/row_text.h"
-#include "db/sha256.h"
 #include "db/side_host.h"
+#include "db/value_text.h"
 
 namespace zentab {
 
@@ -26,7 +26,6 @@ constexpr const char* kSnapshotFailed = "Could not open snapshot file: \n\n";
 constexpr const char* kNotRequired = "-not required-";
 constexpr std::size_t kMaxConnectString = 511;
 constexpr std::size_t kMaxSystemText = 255;
-constexpr std::size_t kFetchBufferSize = 10000;
 // Bytes read of the driver's message: a refused connection, and any other failure.
 constexpr std::size_t kConnectMessageBuffer = 400;
 constexpr std::size_t kErrorMessageBuffer = 200;
@@ -46,6 +45,22 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
                return std::toupper(static_cast<unsigned char>(x)) ==
                       std::toupper(static_cast<unsigned char>(y));
            });
+}
+
+// Bound buffers and arrays of rows are used only with drivers whose texts were shown to be the
+// same through them as through SQLGetData, and which read a value of any row of an array back
+// after SQLSetPos. MariaDB Connector/ODBC 3.1 fails the second (it reads from the wrong row) and
+// formats a bound double to fit its buffer, so it stays with SQLGetData, as does every driver
+// not named here.
+RowReading rowReadingOf(const std::string& driverName) {
+    const std::string_view name = driverName;
+    if (name.starts_with("psqlodbc")) {
+        return RowReading::RowArrays;
+    }
+    if (name.starts_with("sqlite3odbc") || name.starts_with("libsqlite3odbc")) {
+        return RowReading::BoundColumns;
+    }
+    return RowReading::PerValue;
 }
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
@@ -240,6 +255,8 @@ void DatabaseSource::readDriverFacts(const std::string& specialCharactersPrefere
     // The space makes every name with a blank in it special, whatever the driver said.
     specialCharacters += ' ';
     serverName = trim(infoText(SQL_SERVER_NAME));
+    driverName = infoText(SQL_DRIVER_NAME);
+    rowReading = rowReadingOf(driverName);
     userName = infoText(SQL_USER_NAME);
     defaultOwner = trim(userName);
     s_DatabaseUser = defaultOwner;
@@ -597,70 +614,21 @@ FetchResult DatabaseSource::FetchRowText(OdbcStatement& statement, std::string& 
         GetErrorText(&statement, false);
         return FetchResult::Error;
     }
-    if (fetchBuffer_.size() != kFetchBufferSize) {
-        fetchBuffer_.assign(kFetchBufferSize, '\0');
+    if (fetchBuffer_.size() != odbc::kValueBufferSize) {
+        fetchBuffer_.assign(odbc::kValueBufferSize, '\0');
     }
-    char* buffer = fetchBuffer_.data();
     for (int column = 1; column <= columns; ++column) {
         if (column > 1) {
             row.append(" \t ");
         }
-        buffer[0] = '\0';
-        SQLLEN indicator = 0;
-        SQLRETURN rc = SQLGetData(stmt(statement), static_cast<SQLUSMALLINT>(column), SQL_C_CHAR,
-                                  buffer, static_cast<SQLLEN>(kFetchBufferSize), &indicator);
-        // NULL leaves the cleared first byte; a longer value arrives cut to 9999 characters.
-        if (CheckReturn(rc, "SQLGetData")) {
-            const std::size_t length = strnlen(buffer, kFetchBufferSize - 1);
-            row.append(buffer, length);
-            const bool cut = rc == SQL_SUCCESS_WITH_INFO &&
-                             (indicator == SQL_NO_TOTAL ||
-                              (indicator >= 0 && static_cast<std::size_t>(indicator) > length));
-            if (cut && !appendLongValueDigest(statement, column, length, row)) {
-                GetErrorText(&statement, false);
-                row.clear();
-                return FetchResult::Error;
-            }
-        } else if (rc != SQL_NO_DATA) {
+        if (!odbc::appendValueText(stmt(statement), static_cast<SQLUSMALLINT>(column),
+                                   fetchBuffer_.data(), row)) {
             GetErrorText(&statement, false);
             row.clear();
             return FetchResult::Error;
         }
     }
     return FetchResult::Row;
-}
-
-// The value's first `shown` bytes are the last ones in the row; the rest is read in pieces
-// through the same buffer and only its digest is kept, so that a value of any length is
-// compared whole without being held.
-bool DatabaseSource::appendLongValueDigest(OdbcStatement& statement, int column, std::size_t shown,
-                                           std::string& row) {
-    Sha256 digest;
-    digest.update(std::string_view(row).substr(row.size() - shown));
-    char* buffer = fetchBuffer_.data();
-    for (;;) {
-        SQLLEN indicator = 0;
-        const SQLRETURN rc =
-            SQLGetData(stmt(statement), static_cast<SQLUSMALLINT>(column), SQL_C_CHAR, buffer,
-                       static_cast<SQLLEN>(kFetchBufferSize), &indicator);
-        if (rc == SQL_NO_DATA) {
-            break;
-        }
-        if (!CheckReturn(rc, "SQLGetData")) {
-            return false;
-        }
-        std::size_t length = strnlen(buffer, kFetchBufferSize - 1);
-        if (rc == SQL_SUCCESS && indicator >= 0) {
-            length = std::min(length, static_cast<std::size_t>(indicator));
-        }
-        digest.update(std::string_view(buffer, length));
-        if (rc == SQL_SUCCESS) {
-            break;
-        }
-    }
-    row.push_back(kLongValueMark);
-    row.append(digest.hexDigest());
-    return true;
 }
 
 void DatabaseSource::DescribeResultColumns(OdbcStatement& statement,

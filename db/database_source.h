@@ -25,6 +25,11 @@ using ConnectStringProvider = std::function<std::optional<std::string>()>;
 // error): never to be taken for the end of the rows.
 enum class FetchResult { Row, End, Error };
 
+// How the rows of a side's statements are read (db/row_reader.h): a value per SQLGetData call,
+// every column bound to a buffer and one row per fetch, or bound arrays of rows. Decided by what
+// the driver is: the faster ways only for drivers known to give the same texts through them.
+enum class RowReading { PerValue, BoundColumns, RowArrays };
+
 struct ResultColumn {
     std::string name;
     long long size = 0;
@@ -138,6 +143,9 @@ public:
     // SQL_IDENTIFIER_QUOTE_CHAR, what the driver quotes names with: the backquote for MariaDB
     // and MySQL. Empty when it reports none, and for a snapshot side.
     std::string identifierQuote;
+    // SQL_DRIVER_NAME, the driver's library file ("psqlodbca.so"); empty for a snapshot side.
+    std::string driverName;
+    RowReading rowReading = RowReading::PerValue;
     std::string userName;
     std::string serverName;
     std::string databaseFile;
@@ -172,8 +180,6 @@ private:
     void listNames(bool catalogs);
     void markNotConnected();
     int listObjects(ObjectKind kind, bool fromUserInterface, bool isDatabase1);
-    bool appendLongValueDigest(OdbcStatement& statement, int column, std::size_t shown,
-                               std::string& row);
     int listOnline(ObjectKind kind, ObjectList& list, bool fromUserInterface, bool isDatabase1);
     int listFromSnapshot(ObjectKind kind, ObjectList& list, bool fromUserInterface,
                          bool isDatabase1);

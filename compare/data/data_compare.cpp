@@ -3,6 +3,7 @@
 // snapshot run the rows of Database 1 are stored instead. Worker thread of the run.
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,10 +11,12 @@
 
 #include "compare/data/data_statement.h"
 #include "compare/data/difference_output.h"
+#include "compare/data/read_ahead.h"
 #include "compare/data/row_merge.h"
 #include "compare/data/row_sorter.h"
 #include "compare/phases.h"
 #include "db/database_source.h"
+#include "db/row_reader.h"
 #include "db/snapshot_file.h"
 #include "engine/session.h"
 
@@ -87,6 +90,28 @@ public:
         return side_->ExecuteStatement(text, statement_, error);
     }
 
+    // Once every side's statement is executed: an on-line side's rows are read from then on by
+    // a thread of their own.
+    void startReading(std::function<void()> whileWaiting) {
+        if (side_ == nullptr || fromSnapshot() || !statement_) {
+            return;
+        }
+        reader_ = std::make_unique<RowReader>(*side_, statement_);
+        if (!ReadAhead::wanted()) {
+            return;
+        }
+        RowReader* reader = reader_.get();
+        ahead_ = std::make_unique<ReadAhead>(
+            [reader](std::string& row) { return reader->next(row); },
+            ReadAhead::Hooks{std::move(whileWaiting), [reader] { reader->cancel(); }});
+    }
+    // Ends the reading thread: the side (its lastError above all) is the worker's again.
+    void stopReading() {
+        if (ahead_) {
+            ahead_->stop();
+        }
+    }
+
     // Reads on to the block of `name`, passing over the blocks of other objects.
     void findBlock(const std::string& name, std::string& record) {
         SnapshotFile* reader = side_->snapshotReader.get();
@@ -104,7 +129,9 @@ public:
     // On Error the driver's message is the side's lastError.
     FetchResult next(std::string& row) override {
         if (!fromSnapshot()) {
-            return side_->FetchRowText(statement_, row);
+            return ahead_    ? ahead_->next(row)
+                   : reader_ ? reader_->next(row)
+                             : side_->FetchRowText(statement_, row);
         }
         if (inBlock_ && side_->snapshotReader->GetRecord(row) && row != snapshot::kEndMarker) {
             return FetchResult::Row;
@@ -115,7 +142,9 @@ public:
     }
 
     void finish(std::string& scratch) {
+        ahead_.reset();
         statement_.reset();
+        reader_.reset();
         // A stopped run reads nothing more; only the statement needs releasing.
         if (std::uncaught_exceptions() > 0) {
             return;
@@ -127,6 +156,8 @@ public:
 private:
     DatabaseSource* side_;
     OdbcStatement statement_;
+    std::unique_ptr<RowReader> reader_; // bound to statement_, which is freed first
+    std::unique_ptr<ReadAhead> ahead_;
     bool inBlock_ = false;
 };
 
@@ -231,9 +262,12 @@ private:
     }
 
     // Reads and sorts both sides' rows; false when the object ended with an error block.
-    bool sortSides(const ObjectEntry& object, SortedRows& one, SortedRows& two) {
+    bool sortSides(const ObjectEntry& object, SortedRows& one, SortedRows& two, RowStream& stream1,
+                   RowStream& stream2) {
         bool database1 = true;
         const SortEnd end = sortBothSides(one, two, database1);
+        stream1.stopReading();
+        stream2.stopReading();
         s_.sortRunsWritten += one.runsWritten() + two.runsWritten();
         if (end != SortEnd::SourceFailed && end != SortEnd::FileFailed) {
             return true;
@@ -352,6 +386,9 @@ private:
             return;
         }
 
+        const auto whileWaiting = [this] { s_.pauseStopCheck(); };
+        stream1.startReading(whileWaiting);
+        stream2.startReading(whileWaiting);
         object_ = &object;
         merge_.setFields(fieldKinds(object.columns));
         RowSource* one = &stream1;
@@ -361,7 +398,7 @@ private:
         if (sortRows_) {
             sorted1 = std::make_unique<SortedRows>(stream1, sortSetup());
             sorted2 = std::make_unique<SortedRows>(stream2, sortSetup());
-            if (!sortSides(object, *sorted1, *sorted2)) {
+            if (!sortSides(object, *sorted1, *sorted2, stream1, stream2)) {
                 return;
             }
             one = sorted1.get();
@@ -373,6 +410,8 @@ private:
             return;
         }
         if (end == MergeEnd::Failed) {
+            stream1.stopReading();
+            stream2.stopReading();
             const bool database1 = merge_.failedSide1();
             const DatabaseSource& failed = database1 ? side1_ : *side2_;
             const SortedRows* sorted = database1 ? sorted1.get() : sorted2.get();

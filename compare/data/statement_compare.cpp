@@ -1,13 +1,16 @@
 #include "compare/data/statement_compare.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "compare/data/read_ahead.h"
 #include "compare/data/row_merge.h"
 #include "compare/data/row_sorter.h"
 #include "compare/structure/column_types.h"
 #include "db/database_source.h"
+#include "db/row_reader.h"
 #include "engine/session.h"
 
 namespace zentab {
@@ -35,12 +38,43 @@ public:
     void describe(std::vector<ResultColumn>& columns) {
         side_.DescribeResultColumns(statement_, columns);
     }
-    FetchResult next(std::string& row) override { return side_.FetchRowText(statement_, row); }
-    void close() { side_.FreeStatement(statement_); }
+    // Once both statements are executed: the rows are read from then on by a thread of their
+    // own.
+    void startReading(std::function<void()> whileWaiting) {
+        if (!statement_) {
+            return;
+        }
+        reader_ = std::make_unique<RowReader>(side_, statement_);
+        if (!ReadAhead::wanted()) {
+            return;
+        }
+        RowReader* reader = reader_.get();
+        ahead_ = std::make_unique<ReadAhead>(
+            [reader](std::string& row) { return reader->next(row); },
+            ReadAhead::Hooks{std::move(whileWaiting), [reader] { reader->cancel(); }});
+    }
+    // Ends the reading thread: the side (its lastError above all) is the worker's again.
+    void stopReading() {
+        if (ahead_) {
+            ahead_->stop();
+        }
+    }
+    FetchResult next(std::string& row) override {
+        return ahead_    ? ahead_->next(row)
+               : reader_ ? reader_->next(row)
+                         : side_.FetchRowText(statement_, row);
+    }
+    void close() {
+        ahead_.reset();
+        side_.FreeStatement(statement_);
+        reader_.reset();
+    }
 
 private:
     DatabaseSource& side_;
     OdbcStatement statement_;
+    std::unique_ptr<RowReader> reader_; // bound to statement_, which is freed first
+    std::unique_ptr<ReadAhead> ahead_;
 };
 
 // A field is ordered by value only where both results have a numeric column at its place.
@@ -93,6 +127,9 @@ public:
                                                side2_.maxOrderByColumns),
                        options);
         merge.setFields(resultFieldKinds(described, described2));
+        const auto whileWaiting = [this] { s_.pauseStopCheck(); };
+        rows1.startReading(whileWaiting);
+        rows2.startReading(whileWaiting);
         // Sorted, the two results compare as sets of rows, whatever order each statement
         // gives them in.
         RowSource* one = &rows1;
@@ -102,7 +139,8 @@ public:
         if (s_.settings.b_SortRows) {
             sorted1 = std::make_unique<SortedRows>(rows1, sortSetup(merge));
             sorted2 = std::make_unique<SortedRows>(rows2, sortSetup(merge));
-            if (!sortSides(*sorted1, *sorted2)) {
+            const bool sorted = sortSides(*sorted1, *sorted2, rows1, rows2);
+            if (!sorted) {
                 return;
             }
             one = sorted1.get();
@@ -139,9 +177,11 @@ private:
     }
 
     // False when the comparison ended with an error block.
-    bool sortSides(SortedRows& one, SortedRows& two) {
+    bool sortSides(SortedRows& one, SortedRows& two, StatementRows& rows1, StatementRows& rows2) {
         bool database1 = true;
         const SortEnd end = sortBothSides(one, two, database1);
+        rows1.stopReading();
+        rows2.stopReading();
         s_.sortRunsWritten += one.runsWritten() + two.runsWritten();
         if (end != SortEnd::SourceFailed && end != SortEnd::FileFailed) {
             return true;

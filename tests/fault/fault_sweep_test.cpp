@@ -88,6 +88,9 @@ BatchRun runBatch(const TempDir& folder, const std::vector<std::string>& argumen
     const std::string asan = environment("ASAN_OPTIONS");
     env.push_back("ASAN_OPTIONS=" + asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0");
     env.push_back("ZENTAB_FAULT_LOG=" + log);
+    // Calls are numbered in the order they are made: the sides' rows are read on the worker
+    // too, so that every run makes them in the same order.
+    env.push_back("ZENTAB_SERIAL_ODBC=1");
     if (failAt > 0) {
         env.push_back("ZENTAB_FAULT_AT=" + std::to_string(failAt));
     }

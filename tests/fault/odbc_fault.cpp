@@ -462,6 +462,41 @@ SQLRETURN SQL_API SQLBindCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber
             StrLen_or_Ind);
 }
 
+SQLRETURN SQL_API SQLColAttribute(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber,
+                                  SQLUSMALLINT FieldIdentifier, SQLPOINTER CharacterAttribute,
+                                  SQLSMALLINT BufferLength, SQLSMALLINT* StringLength,
+                                  SQLLEN* NumericAttribute) {
+    if (injector().enter(CALLER, "SQLColAttribute", StatementHandle,
+                         "(" + std::to_string(FieldIdentifier) + ")")) {
+        return SQL_ERROR;
+    }
+    FORWARD(SQLColAttribute, StatementHandle, ColumnNumber, FieldIdentifier, CharacterAttribute,
+            BufferLength, StringLength, NumericAttribute);
+}
+
+SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT StatementHandle, SQLINTEGER Attribute, SQLPOINTER Value,
+                                 SQLINTEGER BufferLength, SQLINTEGER* StringLength) {
+    if (injector().enter(CALLER, "SQLGetStmtAttr", StatementHandle)) {
+        return SQL_ERROR;
+    }
+    FORWARD(SQLGetStmtAttr, StatementHandle, Attribute, Value, BufferLength, StringLength);
+}
+
+SQLRETURN SQL_API SQLSetPos(SQLHSTMT StatementHandle, SQLSETPOSIROW RowNumber,
+                            SQLUSMALLINT Operation, SQLUSMALLINT LockType) {
+    if (injector().enter(CALLER, "SQLSetPos", StatementHandle)) {
+        return SQL_ERROR;
+    }
+    FORWARD(SQLSetPos, StatementHandle, RowNumber, Operation, LockType);
+}
+
+SQLRETURN SQL_API SQLCancel(SQLHSTMT StatementHandle) {
+    if (injector().enter(CALLER, "SQLCancel", StatementHandle)) {
+        return SQL_ERROR;
+    }
+    FORWARD(SQLCancel, StatementHandle);
+}
+
 SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT StatementHandle, SQLSMALLINT* ColumnCount) {
     if (injector().enter(CALLER, "SQLNumResultCols", StatementHandle)) {
         return SQL_ERROR;
