@@ -1,10 +1,15 @@
-// zentab-bench-fetch: the baseline of the data-comparison benchmark. It runs what zentab-batch
+// zentab-bench-fetch: the baselines of the data-comparison benchmark. It runs what zentab-batch
 // runs for a comparison (connecting, object lists, columns) but replaces the table data phase by
-// a bare fetch: the same two ordered statements, executed and read with the same ODBC calls as
-// the data comparison, the sides alternating as in a merge of equal rows, and nothing done with
-// the values. The difference between the two programs' times is the cost of the comparison.
+// a bare fetch: the same two ordered statements, executed and read, the sides alternating as in a
+// merge of equal rows, and nothing done with the values. The difference between this program's
+// time and zentab-batch's is the cost of the comparison.
 //
-//   zentab-bench-fetch --db1 CONNECT --db2 CONNECT [--set KEY=VALUE ...] [--statements]
+// By default each value is read with its own SQLGetData call, one side after the other on one
+// thread: the way rows were read before the row reader. With --fast the rows are read as the
+// data comparison reads them now: through the row reader (bound buffers, arrays of rows where
+// the driver allows) and a reading thread per side.
+//
+//   zentab-bench-fetch --db1 CONNECT --db2 CONNECT [--set KEY=VALUE ...] [--fast] [--statements]
 //
 // Prints the rows read per side and the seconds spent executing and fetching; --statements
 // prints the statements on standard error.
@@ -22,8 +27,10 @@
 #include <vector>
 
 #include "compare/data/data_statement.h"
+#include "compare/data/read_ahead.h"
 #include "compare/phases.h"
 #include "db/database_source.h"
+#include "db/row_reader.h"
 #include "engine/quiet_host.h"
 #include "engine/run_driver.h"
 #include "engine/session.h"
@@ -65,8 +72,29 @@ bool fetchRow(SQLHSTMT statement, SQLSMALLINT columns, std::vector<char>& buffer
     return true;
 }
 
+// Both sides' rows through the row reader, each read ahead by a thread of its own, taken
+// alternately as a merge of equal rows takes them.
+void readFast(Session& session, OdbcStatement& handle1, OdbcStatement& handle2, Totals& totals) {
+    RowReader reader1(*session.side1, handle1);
+    RowReader reader2(*session.side2, handle2);
+    ReadAhead ahead1([&reader1](std::string& row) { return reader1.next(row); }, {});
+    ReadAhead ahead2([&reader2](std::string& row) { return reader2.next(row); }, {});
+    std::string row1;
+    std::string row2;
+    bool more1 = true;
+    bool more2 = true;
+    while (more1 || more2) {
+        if (more1 && (more1 = ahead1.next(row1) == FetchResult::Row)) {
+            ++totals.rows1;
+        }
+        if (more2 && (more2 = ahead2.next(row2) == FetchResult::Row)) {
+            ++totals.rows2;
+        }
+    }
+}
+
 // The table data phase of this program: worker thread of the run.
-void fetchTables(Session& session, Totals& totals, bool printStatements) {
+void fetchTables(Session& session, Totals& totals, bool printStatements, bool fast) {
     std::vector<char> buffer(static_cast<std::size_t>(kValueBuffer));
     const auto start = std::chrono::steady_clock::now();
     for (const ObjectEntry* object : session.commonTables) {
@@ -90,6 +118,10 @@ void fetchTables(Session& session, Totals& totals, bool printStatements) {
             std::fprintf(stderr, "zentab-bench-fetch: %s: %s\n", object->nameInDb1.c_str(),
                          error.c_str());
             totals.failed = true;
+            continue;
+        }
+        if (fast) {
+            readFast(session, handle1, handle2, totals);
             continue;
         }
         auto* raw1 = static_cast<SQLHSTMT>(handle1.get());
@@ -127,7 +159,7 @@ bool openSide(Session& session, int number, const std::string& connect) {
 
 int usage() {
     std::fprintf(stderr, "usage: zentab-bench-fetch --db1 CONNECT --db2 CONNECT [--set KEY=VALUE "
-                         "...] [--statements]\n");
+                         "...] [--fast] [--statements]\n");
     return 2;
 }
 
@@ -140,10 +172,13 @@ int main(int argc, char** argv) {
     std::string db2;
     std::vector<std::string> sets;
     bool printStatements = false;
+    bool fast = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--statements") {
             printStatements = true;
+        } else if (option == "--fast") {
+            fast = true;
         } else if (i + 1 < argc && option == "--db1") {
             db1 = argv[++i];
         } else if (i + 1 < argc && option == "--db2") {
@@ -174,8 +209,8 @@ int main(int argc, char** argv) {
     }
 
     Totals totals;
-    session.phases.tableData = [&totals, printStatements](Session& s) {
-        fetchTables(s, totals, printStatements);
+    session.phases.tableData = [&totals, printStatements, fast](Session& s) {
+        fetchTables(s, totals, printStatements, fast);
     };
     RunDriver driver(session);
     session.settings.b_SnapshotOnly = false;

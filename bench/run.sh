@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # The data-comparison benchmark. Builds in Release (build-bench), generates the benchmark
 # databases at each size in SQLite and in a throwaway PostgreSQL server, and times
-#   (a) the table data comparison through zentab-batch, and
+#   (a) the table data comparison through zentab-batch,
 #   (b) zentab-bench-fetch: the same run with the same statements fetched and nothing compared,
-# each as a whole process (connecting, object lists and columns included, the same in both).
-# Prints one line per database system and size: the mean of BENCH_REPEAT runs of each program,
-# the rows per second of (a) (rows of one side over (a)'s time), the ratio a/b and the peak
-# resident memory of (a).
+#       each value read by its own SQLGetData call, one side after the other on one thread (how
+#       the comparison read its rows before the row reader), and
+#   (c) zentab-bench-fetch --fast: the same, with the rows read as (a) reads them (the row
+#       reader, a reading thread per side), still comparing nothing,
+# each as a whole process (connecting, object lists and columns included, the same in all).
+# The three run side by side, in turn, so that a busy moment of the machine hits all of them.
+# Prints one line per database system and size: the median of BENCH_REPEAT runs of each program,
+# the rows per second of (a) (rows of one side over (a)'s time), the ratios a/b and a/c and the
+# peak resident memory of (a).
 #
 #   bench/run.sh [ROWS ...]          default: 100000 1000000
 #
@@ -87,32 +92,41 @@ timed() {
         "$(tail -n 1 "$work/time")" >"$work/measured"
 }
 
-# Mean times of (a) and of (b), highest peak memory of (a): one line added to $work/results.
-# The mean, not the best: both programs notice the end of their run by polling every 50 ms, so
-# single times come in steps of 50 ms, which only an average smooths out at small sizes.
+# The median of the numbers given.
+median() {
+    printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 }
+        END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# Median times of (a), (b) and (c), highest peak memory of (a): one line added to
+# $work/results. The three programs run in turn within each repetition, so that a busy moment of
+# a shared machine slows all three rather than one, and the median leaves such moments out.
 measure() {
     local dbms=$1 rows=$2 db1=$3 db2=$4
-    local total_a=0 total_b=0 rss_a=0 lines
+    local times_a=() times_b=() times_c=() rss_a=0 lines seconds kib
     for _ in $(seq "$repeat"); do
         timed "$build/bench/zentab-bench-fetch" --db1 "$db1" --db2 "$db2" "${settings[@]}"
         read -r seconds kib <"$work/measured"
-        total_b=$(awk -v a="$seconds" -v b="$total_b" 'BEGIN { print a + b }')
+        times_b+=("$seconds")
+        timed "$build/bench/zentab-bench-fetch" --fast --db1 "$db1" --db2 "$db2" "${settings[@]}"
+        read -r seconds kib <"$work/measured"
+        times_c+=("$seconds")
         timed "$batch" --db1 "$db1" --db2 "$db2" "${settings[@]}" "${to_file[@]}"
         read -r seconds kib <"$work/measured"
-        total_a=$(awk -v a="$seconds" -v b="$total_a" 'BEGIN { print a + b }')
+        times_a+=("$seconds")
         [ "$kib" -gt "$rss_a" ] && rss_a=$kib
     done
     # Rows written to the report: two per changed row, one per deleted or inserted row.
     lines=$(grep -a -E $'^[<>] ' "$work/report.txt" | grep -c -v -E '^. DATABASE [12]:  ' || true)
-    awk -v d="$dbms" -v r="$rows" -v a="$total_a" -v b="$total_b" -v n="$repeat" -v m="$rss_a" \
-        -v l="$lines" 'BEGIN { a /= n; b /= n
-            printf "%-10s %9d %8.3f %8.3f %10.0f %6.3f %8.1f %9d\n", d, r, a, b, r / a, a / b, m / 1024, l }' |
+    awk -v d="$dbms" -v r="$rows" -v a="$(median "${times_a[@]}")" -v b="$(median "${times_b[@]}")" \
+        -v c="$(median "${times_c[@]}")" -v m="$rss_a" -v l="$lines" 'BEGIN {
+            printf "%-10s %9d %8.3f %8.3f %8.3f %10.0f %6.3f %6.3f %8.1f %9d\n", d, r, a, b, c, r / a, a / b, a / c, m / 1024, l }' |
         tee -a "$work/results" >&2
 }
 
 header() {
-    printf "%-10s %9s %8s %8s %10s %6s %8s %9s\n" DBMS rows "(a) s" "(b) s" "rows/s(a)" "a/b" \
-        "RSS MiB" "reported"
+    printf "%-10s %9s %8s %8s %8s %10s %6s %6s %8s %9s\n" DBMS rows "(a) s" "(b) s" "(c) s" \
+        "rows/s(a)" "a/b" "a/c" "RSS MiB" "reported"
 }
 
 for dbms in $dbms_list; do
