@@ -25,8 +25,7 @@ case "$tables" in
     ;;
 esac
 
-# The statements of side $1 (1 or 2); $2 is the name of the text type with a length ("varchar"
-# in both systems) and $3 that of a double ("double" or "double precision").
+# The statements of side $1 (1 or 2); $2 names the double type ("double" or "double precision").
 schema_sql() {
     local side=$1 double=$2
     awk -v side="$side" -v tables="$tables" -v double="$double" 'BEGIN {
