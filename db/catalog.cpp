@@ -21,6 +21,9 @@ namespace {
 
 constexpr std::size_t kTypeNameBuffer = 32;
 constexpr std::size_t kOwnerBuffer = 256;
+// The object a row of every object's columns belongs to: longer than any name a database
+// allows, so that rows are never grouped under a cut name.
+constexpr std::size_t kObjectNameBuffer = 1024;
 
 bool describesOneObject(CatalogFunction function) {
     return function == CatalogFunction::Columns || function == CatalogFunction::ProcedureColumns ||
@@ -28,6 +31,18 @@ bool describesOneObject(CatalogFunction function) {
 }
 
 } // namespace
+
+CatalogName odbc::catalogName(const std::vector<SQLCHAR>& buffer, SQLLEN indicator) {
+    CatalogName name;
+    name.null = indicator == SQL_NULL_DATA;
+    if (!name.null) {
+        const char* chars = reinterpret_cast<const char*>(buffer.data());
+        name.text.assign(chars, strnlen(chars, buffer.size() - 1));
+    }
+    name.cut = indicator == SQL_NO_TOTAL ||
+               (!name.null && indicator >= static_cast<SQLLEN>(buffer.size()));
+    return name;
+}
 
 // The bound buffers of one result set. A NULL leaves a bound buffer as the previous row left it,
 // so each fetch starts them clean.
@@ -41,6 +56,7 @@ struct CatalogQuery::Buffers {
     std::vector<SQLCHAR> typeName;
     std::vector<SQLCHAR> catalog; // the owner columns of an object row
     std::vector<SQLCHAR> schema;
+    std::vector<SQLCHAR> table; // the object of a column row, for every object's columns
     SQLSMALLINT parameterKind = 0;
     SQLSMALLINT dataType = 0;
     SQLINTEGER columnSize = 0;
@@ -53,6 +69,7 @@ struct CatalogQuery::Buffers {
     SQLLEN typeNameIndicator = 0;
     SQLLEN catalogIndicator = SQL_NULL_DATA;
     SQLLEN schemaIndicator = SQL_NULL_DATA;
+    SQLLEN tableIndicator = SQL_NULL_DATA;
     SQLLEN kindIndicator = 0;
     SQLLEN dataTypeIndicator = 0;
     SQLLEN sizeIndicator = 0;
@@ -66,18 +83,6 @@ namespace {
 
 void clear(std::vector<SQLCHAR>& buffer) {
     std::fill(buffer.begin(), buffer.end(), SQLCHAR{0});
-}
-
-CatalogName nameOf(const std::vector<SQLCHAR>& buffer, SQLLEN indicator) {
-    CatalogName name;
-    name.null = indicator == SQL_NULL_DATA;
-    if (!name.null) {
-        const char* chars = reinterpret_cast<const char*>(buffer.data());
-        name.text.assign(chars, strnlen(chars, buffer.size() - 1));
-    }
-    name.cut = indicator == SQL_NO_TOTAL ||
-               (!name.null && indicator >= static_cast<SQLLEN>(buffer.size()));
-    return name;
 }
 
 std::optional<int> numberOf(SQLSMALLINT value, SQLLEN indicator) {
@@ -127,17 +132,28 @@ bool CatalogQuery::call(const std::string* catalog, const std::string* schema,
 }
 
 bool CatalogQuery::open(const std::string& object, std::string_view patternEscape) {
+    every_ = false;
+    // SQLStatistics takes ordinary arguments; the others take the schema (and the object) as
+    // search patterns, in which '_' and '%' of a name must not match other names.
+    const bool patterns = function_ != CatalogFunction::Statistics;
+    return openFor(patterns && describesOneObject(function_)
+                       ? escapeSearchPattern(object, patternEscape)
+                       : object,
+                   patternEscape);
+}
+
+bool CatalogQuery::openEvery(std::string_view patternEscape) {
+    every_ = function_ == CatalogFunction::Columns;
+    return every_ && openFor("%", patternEscape);
+}
+
+bool CatalogQuery::openFor(const std::string& target, std::string_view patternEscape) {
     ownerRefused_ = false;
     refusal_.clear();
     if (!statement_.allocate(side_.connection())) {
         return false;
     }
-    // SQLStatistics takes ordinary arguments; the others take the schema (and the object) as
-    // search patterns, in which '_' and '%' of a name must not match other names.
     const bool patterns = function_ != CatalogFunction::Statistics;
-    const std::string target = patterns && describesOneObject(function_)
-                                   ? escapeSearchPattern(object, patternEscape)
-                                   : object;
     const std::string& owner = side_.s_DatabaseUser;
     if (!owner.empty() && (side_.schemasListed || side_.catalogsListed)) {
         const std::string schema = patterns ? escapeSearchPattern(owner, patternEscape) : owner;
@@ -181,6 +197,13 @@ bool CatalogQuery::bind() {
         // SQLProcedureColumns puts the parameter's kind fifth, and the rest one place further.
         const bool parameters = function_ == CatalogFunction::ProcedureColumns;
         const SQLUSMALLINT shift = parameters ? 1 : 0;
+        if (every_) {
+            b.table.assign(kObjectNameBuffer, 0);
+            if (!text(1, b.catalog, b.catalogIndicator) || !text(2, b.schema, b.schemaIndicator) ||
+                !text(3, b.table, b.tableIndicator)) {
+                return false;
+            }
+        }
         return text(4, b.name, b.nameIndicator) &&
                (!parameters || number(5, SQL_C_SSHORT, &b.parameterKind, b.kindIndicator)) &&
                number(5 + shift, SQL_C_SSHORT, &b.dataType, b.dataTypeIndicator) &&
@@ -205,6 +228,7 @@ FetchResult CatalogQuery::fetch() {
     clear(b.typeName);
     clear(b.catalog);
     clear(b.schema);
+    clear(b.table);
     b.parameterKind = 0;
     b.dataType = 0;
     b.columnSize = 0;
@@ -229,25 +253,30 @@ FetchResult CatalogQuery::fetch() {
     case CatalogFunction::Tables:
     case CatalogFunction::Views:
     case CatalogFunction::Procedures:
-        objectRow_.name = nameOf(b.name, b.nameIndicator);
-        objectRow_.catalog = nameOf(b.catalog, b.catalogIndicator);
-        objectRow_.schema = nameOf(b.schema, b.schemaIndicator);
+        objectRow_.name = odbc::catalogName(b.name, b.nameIndicator);
+        objectRow_.catalog = odbc::catalogName(b.catalog, b.catalogIndicator);
+        objectRow_.schema = odbc::catalogName(b.schema, b.schemaIndicator);
         break;
     case CatalogFunction::Columns:
     case CatalogFunction::ProcedureColumns:
-        columnRow_.name = nameOf(b.name, b.nameIndicator);
+        columnRow_.name = odbc::catalogName(b.name, b.nameIndicator);
         columnRow_.parameterKind = b.parameterKind;
         columnRow_.dataType = b.dataType;
-        columnRow_.typeName = nameOf(b.typeName, b.typeNameIndicator);
+        columnRow_.typeName = odbc::catalogName(b.typeName, b.typeNameIndicator);
         columnRow_.columnSize = b.columnSize;
         columnRow_.bufferLength = b.bufferLength;
         columnRow_.nullable = b.nullable;
+        if (every_) {
+            columnRow_.catalog = odbc::catalogName(b.catalog, b.catalogIndicator);
+            columnRow_.schema = odbc::catalogName(b.schema, b.schemaIndicator);
+            columnRow_.table = odbc::catalogName(b.table, b.tableIndicator);
+        }
         break;
     case CatalogFunction::Statistics:
         statisticsRow_.nonUnique = numberOf(b.nonUnique, b.nonUniqueIndicator);
-        statisticsRow_.indexName = nameOf(b.name, b.nameIndicator);
+        statisticsRow_.indexName = odbc::catalogName(b.name, b.nameIndicator);
         statisticsRow_.type = numberOf(b.type, b.typeIndicator);
-        statisticsRow_.columnName = nameOf(b.secondName, b.secondNameIndicator);
+        statisticsRow_.columnName = odbc::catalogName(b.secondName, b.secondNameIndicator);
         break;
     }
     return FetchResult::Row;

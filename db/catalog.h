@@ -39,6 +39,8 @@ struct CatalogName {
     std::string text;
     bool null = false;
     bool cut = false;
+
+    bool operator==(const CatalogName&) const = default;
 };
 
 // TABLE_NAME of SQLTables, PROCEDURE_NAME of SQLProcedures, with the catalog and schema the
@@ -59,6 +61,12 @@ struct ColumnRow {
     long columnSize = 0;
     long bufferLength = 0;
     int nullable = kNullableUnknown;
+    // The object the column belongs to: read only when every object's columns are asked for.
+    CatalogName catalog;
+    CatalogName schema;
+    CatalogName table;
+
+    bool operator==(const ColumnRow&) const = default;
 };
 
 // A row of SQLStatistics: one column of one index, or the row about the table itself.
@@ -67,6 +75,8 @@ struct StatisticsRow {
     CatalogName indexName;
     std::optional<int> type;
     CatalogName columnName;
+
+    bool operator==(const StatisticsRow&) const = default;
 };
 
 class CatalogQuery {
@@ -83,6 +93,9 @@ public:
     // driver's escape for the arguments that are search patterns. False when no statement could
     // be had or the unqualified call failed too.
     bool open(const std::string& object = {}, std::string_view patternEscape = {});
+    // The same call for every object of the owner ("%" as the object's name): SQLColumns only.
+    // bind() then also binds the catalog, schema and name of the object each row belongs to.
+    bool openEvery(std::string_view patternEscape);
     // Whether a statement was allocated (a failed open may still have one, refused).
     bool hasStatement() const { return static_cast<bool>(statement_); }
     // The owner-qualified call was refused, with this message: the rows are every owner's.
@@ -105,11 +118,13 @@ private:
     struct Buffers;
 
     bool call(const std::string* catalog, const std::string* schema, const std::string& object);
+    bool openFor(const std::string& target, std::string_view patternEscape);
 
     DatabaseSource& side_;
     const CatalogFunction function_;
     const std::size_t nameBuffer_;
     OdbcStatement statement_;
+    bool every_ = false;
     bool ownerRefused_ = false;
     std::string refusal_;
     std::unique_ptr<Buffers> buffers_;

@@ -8,8 +8,13 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "db/odbc_handles.h"
+
+namespace zentab {
+struct CatalogName;
+}
 
 namespace zentab::odbc {
 
@@ -31,6 +36,9 @@ inline SQLCHAR* text(const std::string& value) {
 inline SQLCHAR* text(const char* value) {
     return reinterpret_cast<SQLCHAR*>(const_cast<char*>(value));
 }
+
+// A name fetched into a bound buffer: NULL and cut as its indicator says (db/catalog.cpp).
+CatalogName catalogName(const std::vector<SQLCHAR>& buffer, SQLLEN indicator);
 
 // The text of a zero-filled answer buffer, never reading past its end.
 template <std::size_t N> std::string bufferText(const std::array<SQLCHAR, N>& buffer) {

@@ -100,6 +100,10 @@ public:
     // spills sorted runs to temporary files, and the runs spilled so far in this session.
     std::size_t sortMemoryBudget = std::size_t{32} << 20;
     std::atomic<std::size_t> sortRunsWritten{0};
+    // Whether the structure and index phases may read the columns and indexes of many objects
+    // of a side with one catalog call, where the driver allows it, instead of one call per
+    // object. The report is the same either way; tests compare the two.
+    bool catalogInBulk = true;
 
     PhaseTable phases;
 

@@ -10,8 +10,10 @@
 
 #include "base/text.h"
 #include "compare/phases.h"
+#include "compare/structure/bulk_catalog.h"
 #include "db/catalog.h"
 #include "db/database_source.h"
+#include "db/index_catalog.h"
 #include "db/snapshot_file.h"
 #include "engine/session.h"
 
@@ -77,6 +79,17 @@ public:
                 table->indexes.clear();
             }
         }
+        // One statement for the indexes of every table of the owner, where the driver allows
+        // it; tables it cannot stand for are asked for on their own.
+        if (readsInBulk(session_, source_, tables.size(), source_.tables.size())) {
+            std::vector<std::string> names;
+            names.reserve(tables.size());
+            for (const ObjectEntry* table : tables) {
+                names.push_back(nameOnThisSide(*table));
+            }
+            catalog_ = IndexCatalog::read(source_, names, kNameBuffer,
+                                          [this] { session_.pauseStopCheck(); });
+        }
         for (ObjectEntry* table : tables) {
             session_.pauseStopCheck();
             showProgress(*table);
@@ -120,6 +133,18 @@ private:
     // False when the data source refused the statistics query, which ends the pass.
     bool readOnline(ObjectEntry& table) {
         const std::string& name = nameOnThisSide(table);
+        if (const std::vector<StatisticsRow>* rows = catalog_ ? catalog_->rows(name) : nullptr) {
+            // As the table's own call would have gone, with every row fetched.
+            if (snapshotOut_ != nullptr) {
+                snapshotOut_->PutRecord(name);
+            }
+            for (const StatisticsRow& row : *rows) {
+                session_.pauseStopCheck();
+                handleStatisticsRow(table, row, name);
+            }
+            closeSnapshotTable();
+            return true;
+        }
         CatalogQuery query(source_, CatalogFunction::Statistics, kNameBuffer);
         if (!query.open(name) || !query.bind()) {
             query.readError(false);
@@ -137,17 +162,7 @@ private:
         }
         while (fetched == FetchResult::Row) {
             session_.pauseStopCheck();
-            const StatisticsRow& row = query.statisticsRow();
-            const char* readError = nullptr;
-            if (row.type == kTableStatistics) {
-                readError = kIndexesReadError;
-            } else {
-                warnIfCut(row.indexName, "index", name);
-                warnIfCut(row.columnName, "column", name);
-                handleRow(table, row.indexName.text, uniquenessText(row.nonUnique),
-                          row.columnName.text);
-                readError = kColumnsReadError;
-            }
+            const char* readError = handleStatisticsRow(table, query.statisticsRow(), name);
             fetched = query.fetch();
             // The rows end quietly only at their end; a driver that gives no message for a
             // failed fetch still gets the line.
@@ -160,6 +175,19 @@ private:
         }
         closeSnapshotTable();
         return true;
+    }
+
+    // An index column, or the row about the table itself, which is passed over. Returns the
+    // line for a failure to fetch the row after it.
+    const char* handleStatisticsRow(ObjectEntry& table, const StatisticsRow& row,
+                                    const std::string& name) {
+        if (row.type == kTableStatistics) {
+            return kIndexesReadError;
+        }
+        warnIfCut(row.indexName, "index", name);
+        warnIfCut(row.columnName, "column", name);
+        handleRow(table, row.indexName.text, uniquenessText(row.nonUnique), row.columnName.text);
+        return kColumnsReadError;
     }
 
     void warnIfCut(const CatalogName& cutName, const char* what, const std::string& table) {
@@ -470,6 +498,7 @@ private:
     DatabaseSource& source_;
     const std::size_t tableWidth_;
     SnapshotFile* snapshotOut_ = nullptr;
+    std::optional<IndexCatalog> catalog_;
     int panelFrom_ = 0;
     bool headerPending_ = true;
     bool sectionFound_ = false;

@@ -1,13 +1,16 @@
 #include "compare/structure/structure_pass.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/text.h"
+#include "compare/structure/bulk_catalog.h"
 #include "compare/structure/column_types.h"
 #include "db/catalog.h"
+#include "db/column_catalog.h"
 #include "db/database_source.h"
 #include "db/search_pattern.h"
 #include "db/snapshot_file.h"
@@ -73,6 +76,18 @@ public:
         if (snapshotOut_ != nullptr) {
             snapshotOut_->PutRecord(texts_.section);
         }
+        // One call for the columns of every table and view of the owner (procedures' parameters
+        // are asked for one by one); objects it cannot stand for are asked for on their own.
+        if (!parameters_ && readsInBulk(session_, source_, objects.size(),
+                                        source_.tables.size() + source_.views.size())) {
+            std::vector<std::string> names;
+            names.reserve(objects.size());
+            for (const ObjectEntry* object : objects) {
+                names.push_back(nameOnThisSide(*object));
+            }
+            catalog_ = ColumnCatalog::read(source_, names, kCatalogNameBuffer, patternEscape_,
+                                           [this] { session_.pauseStopCheck(); });
+        }
         bool firstObject = true;
         for (ObjectEntry* object : objects) {
             session_.pauseStopCheck();
@@ -126,6 +141,20 @@ private:
     // False when the catalog query was refused, which ends the pass.
     bool readOnline(ObjectEntry& object) {
         const std::string& objectName = nameOnThisSide(object);
+        if (const std::vector<ColumnRow>* rows = catalog_ ? catalog_->rows(objectName) : nullptr) {
+            // As the object's own call would have gone, with every row fetched.
+            if (snapshotOut_ != nullptr) {
+                snapshotOut_->PutRecord(objectName);
+            }
+            for (const ColumnRow& row : *rows) {
+                session_.pauseStopCheck();
+                handleDescribed(object, objectName, row);
+            }
+            if (snapshotOut_ != nullptr) {
+                snapshotOut_->PutRecord(snapshot::kEndMarker);
+            }
+            return true;
+        }
         // Tables and views are described by SQLColumns, procedures by SQLProcedureColumns.
         CatalogQuery query(
             source_, parameters_ ? CatalogFunction::ProcedureColumns : CatalogFunction::Columns,
@@ -147,29 +176,7 @@ private:
                 break;
             }
             session_.pauseStopCheck();
-            const ColumnRow& described = query.columnRow();
-            StructureRow row;
-            row.name = described.name.text;
-            if (described.name.cut) {
-                session_.warnNameCut(parameters_ ? "parameter" : "column", row.name,
-                                     std::string(texts_.ofObject) + objectName,
-                                     kCatalogNameBuffer - 1, source_, database1_);
-            }
-            row.typeName = described.typeName.text;
-            if (parameters_) {
-                row.description = parameterTypeDescription(
-                    settings_, described.nullable, described.parameterKind, row.typeName,
-                    described.dataType, described.columnSize);
-                row.orderable = parameterOrderable(described.dataType);
-            } else {
-                row.description = columnTypeDescription(settings_, described.nullable, row.typeName,
-                                                        described.dataType, described.columnSize);
-                row.orderable = sqlTypeInfo(described.dataType).orderable;
-            }
-            row.width = columnDisplayWidth(described.dataType, described.bufferLength,
-                                           described.columnSize);
-            row.values = valueKindOfSqlType(described.dataType);
-            handleRow(object, row);
+            handleDescribed(object, objectName, query.columnRow());
         }
         // Only the end of the rows ends an object quietly; whatever else stopped the rows is
         // worth a line, with or without a message from the driver.
@@ -181,6 +188,33 @@ private:
             snapshotOut_->PutRecord(snapshot::kEndMarker);
         }
         return true;
+    }
+
+    // A column or parameter as the driver describes it.
+    void handleDescribed(ObjectEntry& object, const std::string& objectName,
+                         const ColumnRow& described) {
+        StructureRow row;
+        row.name = described.name.text;
+        if (described.name.cut) {
+            session_.warnNameCut(parameters_ ? "parameter" : "column", row.name,
+                                 std::string(texts_.ofObject) + objectName, kCatalogNameBuffer - 1,
+                                 source_, database1_);
+        }
+        row.typeName = described.typeName.text;
+        if (parameters_) {
+            row.description =
+                parameterTypeDescription(settings_, described.nullable, described.parameterKind,
+                                         row.typeName, described.dataType, described.columnSize);
+            row.orderable = parameterOrderable(described.dataType);
+        } else {
+            row.description = columnTypeDescription(settings_, described.nullable, row.typeName,
+                                                    described.dataType, described.columnSize);
+            row.orderable = sqlTypeInfo(described.dataType).orderable;
+        }
+        row.width =
+            columnDisplayWidth(described.dataType, described.bufferLength, described.columnSize);
+        row.values = valueKindOfSqlType(described.dataType);
+        handleRow(object, row);
     }
 
     void reportReadError(const std::string& objectName) {
@@ -415,6 +449,7 @@ private:
     const bool commonColumnsOnly_;
     SnapshotFile* snapshotOut_ = nullptr;
     std::string patternEscape_;
+    std::optional<ColumnCatalog> catalog_;
     int panelFrom_ = 0;
     bool headerPending_ = true;
     bool firstLine_ = true;

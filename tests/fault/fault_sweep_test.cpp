@@ -356,6 +356,35 @@ protected:
         }
     }
 
+    // Fails the middle one of the calls named `bulk` (a fetch of a catalog read for many objects
+    // at once): the run must fall back to the objects' own calls (`own` is one that only they
+    // make) and end as the run without a failure ends, report and status.
+    void expectFallback(const std::vector<std::string>& arguments, const std::string& bulk,
+                        const std::string& own) {
+        SCOPED_TRACE(bulk);
+        const std::string trace = dir.file("trace");
+        std::remove(trace.c_str());
+        const BatchRun baseline = runBatch(dir, arguments, 0, trace);
+        ASSERT_EQ(baseline.status, 1) << baseline.report << baseline.err;
+        const std::vector<std::string> calls = countedCalls(trace);
+        std::vector<long> fetches;
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            if (startsWith(calls[i], bulk)) {
+                fetches.push_back(static_cast<long>(i) + 1);
+            }
+            EXPECT_NE(calls[i], own) << "the run without a failure made the object's own call";
+        }
+        ASSERT_GE(fetches.size(), 3u);
+
+        const std::string failedTrace = dir.file("failed-trace");
+        std::remove(failedTrace.c_str());
+        const BatchRun failed = runBatch(dir, arguments, fetches[fetches.size() / 2], failedTrace);
+        EXPECT_EQ(failed.status, baseline.status) << failed.report << failed.err;
+        EXPECT_EQ(normalised(failed.report), normalised(baseline.report));
+        const std::vector<std::string> fallback = countedCalls(failedTrace);
+        EXPECT_NE(std::find(fallback.begin(), fallback.end(), own), fallback.end());
+    }
+
     // The calls of a trace, in order.
     static std::vector<std::string> countedCalls(const std::string& trace) {
         std::vector<std::string> calls;
@@ -437,6 +466,10 @@ TEST_F(SqliteFaultSweep, TheFailedCallsDiagnosticReachesTheUser) {
     BatchRun failed = runBatch(dir, arguments, statement);
     EXPECT_NE(failed.report.find(message(statement, "SQLExecDirect")), std::string::npos)
         << failed.report;
+}
+
+TEST_F(SqliteFaultSweep, ABulkColumnReadFailingHalfwayFallsBackToEachObjectsOwnCall) {
+    expectFallback(arguments, "SQLFetch on SQLColumns(null, '%')", "SQLColumns(null, 'customers')");
 }
 
 // Every ODBC function zentab-batch imports must pass through the library, or its failures would
@@ -526,6 +559,15 @@ private:
 
 TEST_F(PostgresFaultSweep, NoFailedCallPassesForAFinishedComparison) {
     sweep(arguments);
+}
+
+// The columns, and the indexes, whose one statement is checked against the first table's own
+// call ("customers"): "orders" is asked for on its own only when the fallback asks for it.
+TEST_F(PostgresFaultSweep, ABulkReadFailingHalfwayFallsBackToEachObjectsOwnCall) {
+    expectFallback(arguments, "SQLFetch on SQLColumns('public', '%')",
+                   "SQLColumns('public', 'orders')");
+    expectFallback(arguments, "SQLFetch on SQLExecDirect('select d.relname",
+                   "SQLStatistics('public', 'orders')");
 }
 
 } // namespace
