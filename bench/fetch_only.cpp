@@ -21,6 +21,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -77,17 +78,31 @@ bool fetchRow(SQLHSTMT statement, SQLSMALLINT columns, std::vector<char>& buffer
 void readFast(Session& session, OdbcStatement& handle1, OdbcStatement& handle2, Totals& totals) {
     RowReader reader1(*session.side1, handle1);
     RowReader reader2(*session.side2, handle2);
-    ReadAhead ahead1([&reader1](std::string& row) { return reader1.next(row); }, {});
-    ReadAhead ahead2([&reader2](std::string& row) { return reader2.next(row); }, {});
+    // As the comparison decides: a side is read ahead unless its driver does better without.
+    auto source = [&session](RowReader& reader, bool database1) {
+        const DatabaseSource& side = database1 ? *session.side1 : *session.side2;
+        const DatabaseSource& other = database1 ? *session.side2 : *session.side1;
+        std::unique_ptr<ReadAhead> ahead;
+        if (side.readsAheadBeside(&other)) {
+            ahead = std::make_unique<ReadAhead>(
+                [&reader](std::string& row) { return reader.next(row); }, ReadAhead::Hooks{});
+        }
+        return ahead;
+    };
+    const std::unique_ptr<ReadAhead> ahead1 = source(reader1, true);
+    const std::unique_ptr<ReadAhead> ahead2 = source(reader2, false);
+    auto next = [](RowReader& reader, ReadAhead* ahead, std::string& row) {
+        return (ahead != nullptr ? ahead->next(row) : reader.next(row)) == FetchResult::Row;
+    };
     std::string row1;
     std::string row2;
     bool more1 = true;
     bool more2 = true;
     while (more1 || more2) {
-        if (more1 && (more1 = ahead1.next(row1) == FetchResult::Row)) {
+        if (more1 && (more1 = next(reader1, ahead1.get(), row1))) {
             ++totals.rows1;
         }
-        if (more2 && (more2 = ahead2.next(row2) == FetchResult::Row)) {
+        if (more2 && (more2 = next(reader2, ahead2.get(), row2))) {
             ++totals.rows2;
         }
     }

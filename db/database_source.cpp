@@ -52,12 +52,16 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 // after SQLSetPos. MariaDB Connector/ODBC 3.1 fails the second (it reads from the wrong row) and
 // formats a bound double to fit its buffer, so it stays with SQLGetData, as does every driver
 // not named here.
+bool isSqliteDriver(std::string_view name) {
+    return name.starts_with("sqlite3odbc") || name.starts_with("libsqlite3odbc");
+}
+
 RowReading rowReadingOf(const std::string& driverName) {
     const std::string_view name = driverName;
     if (name.starts_with("psqlodbc")) {
         return RowReading::RowArrays;
     }
-    if (name.starts_with("sqlite3odbc") || name.starts_with("libsqlite3odbc")) {
+    if (isSqliteDriver(name)) {
         return RowReading::BoundColumns;
     }
     return RowReading::PerValue;
@@ -414,6 +418,11 @@ void DatabaseSource::OpenSnapshotForReading() {
     // The version record: any version is read by the same rules.
     std::string version;
     snapshotReader->GetRecord(version);
+}
+
+bool DatabaseSource::readsAheadBeside(const DatabaseSource* other) const {
+    return !isSqliteDriver(driverName) || other == nullptr || other->b_IsSnapshot ||
+           !isSqliteDriver(other->driverName);
 }
 
 // Owner and names

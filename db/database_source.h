@@ -146,6 +146,11 @@ public:
     // SQL_DRIVER_NAME, the driver's library file ("psqlodbca.so"); empty for a snapshot side.
     std::string driverName;
     RowReading rowReading = RowReading::PerValue;
+    // Whether this side's rows are best read on a thread of their own while `other` (a side
+    // being read at the same time, or none) is read too. Not so for two sides of the SQLite
+    // driver: the SQLite library takes one lock of the whole process for every allocation, and
+    // two threads reading through it at once spend more on that lock than they gain.
+    bool readsAheadBeside(const DatabaseSource* other) const;
     std::string userName;
     std::string serverName;
     std::string databaseFile;

@@ -92,12 +92,13 @@ public:
 
     // Once every side's statement is executed: an on-line side's rows are read from then on by
     // a thread of their own.
-    void startReading(std::function<void()> whileWaiting) {
+    // `other` is the side read at the same time, if any.
+    void startReading(std::function<void()> whileWaiting, const DatabaseSource* other) {
         if (side_ == nullptr || fromSnapshot() || !statement_) {
             return;
         }
         reader_ = std::make_unique<RowReader>(*side_, statement_);
-        if (!ReadAhead::wanted()) {
+        if (!ReadAhead::wanted() || !side_->readsAheadBeside(other)) {
             return;
         }
         RowReader* reader = reader_.get();
@@ -387,8 +388,8 @@ private:
         }
 
         const auto whileWaiting = [this] { s_.pauseStopCheck(); };
-        stream1.startReading(whileWaiting);
-        stream2.startReading(whileWaiting);
+        stream1.startReading(whileWaiting, side2_);
+        stream2.startReading(whileWaiting, &side1_);
         object_ = &object;
         merge_.setFields(fieldKinds(object.columns));
         RowSource* one = &stream1;

@@ -40,12 +40,13 @@ public:
     }
     // Once both statements are executed: the rows are read from then on by a thread of their
     // own.
-    void startReading(std::function<void()> whileWaiting) {
+    // `other` is the side read at the same time.
+    void startReading(std::function<void()> whileWaiting, const DatabaseSource& other) {
         if (!statement_) {
             return;
         }
         reader_ = std::make_unique<RowReader>(side_, statement_);
-        if (!ReadAhead::wanted()) {
+        if (!ReadAhead::wanted() || !side_.readsAheadBeside(&other)) {
             return;
         }
         RowReader* reader = reader_.get();
@@ -128,8 +129,8 @@ public:
                        options);
         merge.setFields(resultFieldKinds(described, described2));
         const auto whileWaiting = [this] { s_.pauseStopCheck(); };
-        rows1.startReading(whileWaiting);
-        rows2.startReading(whileWaiting);
+        rows1.startReading(whileWaiting, side2_);
+        rows2.startReading(whileWaiting, side1_);
         // Sorted, the two results compare as sets of rows, whatever order each statement
         // gives them in.
         RowSource* one = &rows1;

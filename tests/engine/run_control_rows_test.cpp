@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "data/data_fixture.h"
@@ -16,25 +17,49 @@ namespace {
 constexpr int kRows = 40000;
 
 // BIG: tens of thousands of rows a side, every hundredth differing; SMALL: one difference.
+// Database 1 is SQLite, Database 2 PostgreSQL (in a schema of the test's own), so that both
+// sides are read ahead (two SQLite sides are read by the worker alone).
 class RowsInFlight : public test::DataRun {
 protected:
     void SetUp() override {
-        auto big = [](const std::string& text) {
-            return "INSERT INTO BIG WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM "
-                   "c WHERE x < " +
-                   std::to_string(kRows) + ") SELECT x, " + text + " FROM c";
-        };
-        const std::string create = "CREATE TABLE BIG (id integer, txt varchar(20))";
-        const std::string small = "CREATE TABLE SMALL (id integer)";
-        sqliteSides({create, big("'row ' || x"), small, "INSERT INTO SMALL VALUES (1)"},
-                    {create, big("CASE WHEN x % 100 = 0 THEN 'changed ' || x ELSE 'row ' || x END"),
-                     small, "INSERT INTO SMALL VALUES (2)"},
-                    true);
+        std::optional<std::string> server = test::postgresConnectString();
+        if (!server) {
+            if (test::postgresRequired()) {
+                FAIL() << test::kPostgresMissing;
+            }
+            GTEST_SKIP() << test::kPostgresMissing;
+        }
+        pg_ = *server;
+        schema_ = test::testObjectName(60);
+        const std::string count = std::to_string(kRows);
+        test::executeSql(sqlite1(),
+                         {"CREATE TABLE BIG (id integer, txt varchar(20))",
+                          "INSERT INTO BIG WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                          "FROM c WHERE x < " +
+                              count + ") SELECT x, 'row ' || x FROM c",
+                          "CREATE TABLE SMALL (id integer)", "INSERT INTO SMALL VALUES (1)"});
+        test::executeSql(
+            pg_, {"DROP SCHEMA IF EXISTS " + schema_ + " CASCADE", "CREATE SCHEMA " + schema_,
+                  "CREATE TABLE " + schema_ + ".big (id integer, txt varchar(20))",
+                  "INSERT INTO " + schema_ +
+                      ".big SELECT x, CASE WHEN x % 100 = 0 THEN 'changed ' || x ELSE 'row ' || x "
+                      "END FROM generate_series(1, " +
+                      count + ") AS g(x)",
+                  "CREATE TABLE " + schema_ + ".small (id integer)",
+                  "INSERT INTO " + schema_ + ".small VALUES (2)"});
+        useSide(1, connectSide(test::sqliteStreamingConnectString(dir.file("one.db"))));
+        useSide(2, connectSide(test::postgresStreamingConnectString(pg_), schema_));
         host.onCall([this](const std::string& line) {
             if (line.starts_with("progress pos: ")) {
                 ++positions_;
             }
         });
+    }
+
+    void TearDown() override {
+        if (!schema_.empty()) {
+            test::executeSql(pg_, {"DROP SCHEMA IF EXISTS " + schema_ + " CASCADE"});
+        }
     }
 
     void start() {
@@ -52,6 +77,8 @@ protected:
         return positions_ == before;
     }
 
+    std::string pg_;
+    std::string schema_;
     std::atomic<int> positions_{0};
 };
 
@@ -72,7 +99,8 @@ TEST_F(RowsInFlight, PauseResumeAndSkipInTheMiddleOfAnObject) {
         ASSERT_NE(skipped, std::string::npos);
         // BIG's differences came in order up to the skip; SMALL was compared after it.
         EXPECT_LT(report.find("Differences found in table BIG"), skipped);
-        EXPECT_NE(report.find("Differences found in table SMALL", skipped), std::string::npos);
+        EXPECT_NE(report.find("Differences found in table SMALL", skipped), std::string::npos)
+            << report.substr(skipped);
         EXPECT_EQ(report.find("\r\n> " + std::to_string(kRows)), std::string::npos);
     }
 }
@@ -93,10 +121,8 @@ TEST_F(RowsInFlight, StopInTheMiddleOfAnObjectReleasesTheStatements) {
         EXPECT_TRUE(report.ends_with("\r\n\r\nZentab Stopped ...")) << report.substr(0, 200);
         EXPECT_EQ(report.find("table SMALL"), std::string::npos);
         // A read statement left open would keep the writer out.
-        for (const std::string& connect : {sqlite1(), sqlite2()}) {
-            EXPECT_NO_THROW(
-                test::executeSql(connect + "Timeout=500;", {"DELETE FROM BIG WHERE id = 0"}));
-        }
+        EXPECT_NO_THROW(
+            test::executeSql(sqlite1() + "Timeout=500;", {"DELETE FROM BIG WHERE id = 0"}));
     }
 }
 
