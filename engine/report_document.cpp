@@ -64,6 +64,7 @@ void ReportDocument::clear() {
     text_.clear();
     runs_.clear();
     lineStarts_.assign(1, 0);
+    ++generation_;
 }
 
 bool ReportDocument::empty() const {
@@ -85,6 +86,44 @@ void ReportDocument::snapshot(std::string& text, std::vector<ReportRun>& runs) c
     std::lock_guard lock(mutex_);
     text = text_;
     runs = runs_;
+}
+
+ReportMark ReportDocument::end() const {
+    std::lock_guard lock(mutex_);
+    return ReportMark{generation_, text_.size()};
+}
+
+ReportTail ReportDocument::after(ReportMark mark, std::size_t maxBytes) const {
+    std::lock_guard lock(mutex_);
+    ReportTail tail;
+    // Within a generation the text only grows; anything else means the reader's text is gone.
+    if (mark.generation != generation_ || mark.offset > text_.size()) {
+        tail.cleared = true;
+        mark = ReportMark{generation_, 0};
+    }
+    const std::size_t from = mark.offset;
+    std::size_t to = text_.size();
+    if (to - from > maxBytes) {
+        const std::string_view window(text_.data() + from, maxBytes);
+        const std::size_t lastBreak = window.find_last_of("\r\n");
+        const std::size_t scan = lastBreak != std::string_view::npos
+                                     ? from + lastBreak
+                                     : text_.find_first_of("\r\n", from + maxBytes);
+        to = scan != std::string::npos ? lineEnd(text_, scan) : text_.size();
+    }
+    tail.end = ReportMark{generation_, to};
+    tail.text.assign(text_, from, to - from);
+
+    // The first run that reaches past `from`, then every run that starts before `to`.
+    auto run = std::upper_bound(
+        runs_.begin(), runs_.end(), from,
+        [](std::size_t offset, const ReportRun& r) { return offset < r.start + r.length; });
+    for (; run != runs_.end() && run->start < to; ++run) {
+        const std::size_t begin = std::max(run->start, from);
+        const std::size_t end = std::min(run->start + run->length, to);
+        tail.runs.push_back(ReportRun{begin - from, end - begin, run->colour, run->underline});
+    }
+    return tail;
 }
 
 int ReportDocument::lineCount() const {
