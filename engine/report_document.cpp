@@ -20,6 +20,26 @@ bool sameByte(char a, char b, bool matchCase) {
            std::toupper(static_cast<unsigned char>(b));
 }
 
+// Line breaks a piece may add at most.
+std::size_t breaksIn(std::string_view text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r') +
+                                    std::count(text.begin(), text.end(), '\n'));
+}
+
+// Makes room in `buffer` for `more` elements. A buffer that has to grow is copied into its new
+// storage without the readers' lock (only the one writer changes it, and reading it alongside
+// the readers is safe) and swapped in under it; the old storage is freed after.
+template <typename Buffer> void makeRoom(Buffer& buffer, std::size_t more, std::mutex& readers) {
+    if (buffer.capacity() - buffer.size() >= more) {
+        return;
+    }
+    Buffer grown;
+    grown.reserve(std::max(2 * buffer.capacity(), buffer.size() + more));
+    grown.insert(grown.end(), buffer.begin(), buffer.end());
+    std::lock_guard lock(readers);
+    buffer.swap(grown);
+}
+
 } // namespace
 
 std::size_t ReportDocument::lineEnd(std::string_view text, std::size_t from) {
@@ -37,6 +57,12 @@ void ReportDocument::append(std::string_view text, Rgb colour, bool underline) {
     if (text.empty()) {
         return;
     }
+    // A report of a million lines holds hundreds of megabytes: copying them into a larger
+    // buffer takes long enough to stall a reader (the window) that waited for the lock.
+    std::lock_guard writing(writeMutex_);
+    makeRoom(text_, text.size(), mutex_);
+    makeRoom(lineStarts_, breaksIn(text), mutex_);
+    makeRoom(runs_, 1, mutex_);
     std::lock_guard lock(mutex_);
     const std::size_t oldSize = text_.size();
     std::size_t scan = oldSize;
@@ -60,6 +86,7 @@ void ReportDocument::append(std::string_view text, Rgb colour, bool underline) {
 }
 
 void ReportDocument::clear() {
+    std::lock_guard writing(writeMutex_);
     std::lock_guard lock(mutex_);
     text_.clear();
     runs_.clear();

@@ -2,6 +2,8 @@
 // The report as a document: 8-bit text with CR LF line ends, cut into runs of one colour and
 // underline. Any thread: the worker appends during a run while the window thread may read, so
 // every operation takes the document's own lock (never held across a call into the host).
+// Appends and clears also take a writers' lock, under which a buffer that has to grow is
+// copied before the readers' lock is taken: a reader waits for one piece at most.
 
 #include <cstddef>
 #include <cstdint>
@@ -82,6 +84,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
+    std::mutex writeMutex_; // taken before mutex_
     std::string text_;
     std::vector<ReportRun> runs_;
     std::vector<std::size_t> lineStarts_{0};
