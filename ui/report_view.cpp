@@ -74,6 +74,9 @@ QFont ReportView::toQFont(const ReportFont& font) {
         result = fixedPitchFont();
     }
     result.setStyleHint(QFont::TypeWriter);
+    // A report is mostly Latin text in columns: shaping it adds nothing there, and took a third
+    // of the window's time in laying out the lines in sight of a fast-growing report.
+    result.setStyleStrategy(QFont::PreferNoShaping);
     result.setPointSizeF(font.height > 0 ? font.height / 20.0 : 8.5);
     return result;
 }
