@@ -125,18 +125,9 @@ QString ReportView::blockText(std::string_view text) {
     if (text.empty()) {
         return {};
     }
-    std::size_t from = pendingCr_ && text.front() == '\n' ? 1 : 0;
+    const std::size_t from = pendingCr_ && text.front() == '\n' ? 1 : 0;
     pendingCr_ = text.back() == '\r';
-    std::string converted;
-    converted.reserve(text.size());
-    for (std::size_t cr = text.find('\r', from); cr != std::string_view::npos;
-         cr = text.find('\r', from)) {
-        converted.append(text, from, cr - from);
-        converted.push_back('\n');
-        from = cr + 1 < text.size() && text[cr + 1] == '\n' ? cr + 2 : cr + 1;
-    }
-    converted.append(text, from);
-    return fromReportText(converted);
+    return fromReportText(text.substr(from));
 }
 
 void ReportView::appendPiece(std::string_view text, Rgb colour, bool underline) {

@@ -67,7 +67,9 @@ public:
 private:
     class Insertion;
     bool mirrorUntil(std::chrono::steady_clock::time_point deadline, std::size_t upTo);
-    // Text with CR LF, CR or LF breaks as the view's block breaks.
+    // The text of a piece for insertion: QTextCursor::insertText already makes a block break of
+    // each CR LF, lone CR or lone LF, so only the LF of a CR LF split over two pieces is left
+    // out here.
     QString blockText(std::string_view text);
 
     const ReportFont& font_;
