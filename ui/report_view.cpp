@@ -56,6 +56,15 @@ ReportView::ReportView(const ReportFont& font, QWidget* parent)
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     applyFont();
+    // The range also grows with no text coming in, when a horizontal scroll bar appears and
+    // takes a line: a view that follows the end keeps it in sight.
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        QScrollBar* bar = verticalScrollBar();
+        if (followedTo_ >= 0 && bar->value() == followedTo_) {
+            bar->setValue(maximum);
+            followedTo_ = bar->value();
+        }
+    });
 }
 
 void ReportView::applyFont() {
@@ -83,12 +92,13 @@ QFont ReportView::toQFont(const ReportFont& font) {
 
 // One edit of the view's document for everything inserted while it lasts, so that the view
 // lays out and repaints once rather than once a piece. The view follows the end of the report
-// unless the user has scrolled up to read.
+// unless the user has scrolled away from it to read.
 class ReportView::Insertion {
 public:
     explicit Insertion(ReportView& view) : view_(view), cursor_(view.document()) {
+        // Where following the end last scrolled to counts as the end too.
         const QScrollBar* bar = view.verticalScrollBar();
-        follow_ = bar->value() == bar->maximum();
+        follow_ = bar->value() == bar->maximum() || bar->value() == view.followedTo_;
         cursor_.movePosition(QTextCursor::End);
         cursor_.beginEditBlock();
     }
@@ -97,6 +107,7 @@ public:
         if (follow_) {
             QScrollBar* bar = view_.verticalScrollBar();
             bar->setValue(bar->maximum());
+            view_.followedTo_ = bar->value();
         }
     }
     Insertion(const Insertion&) = delete;
@@ -224,6 +235,7 @@ std::size_t ReportView::selectionEndOffset(const ReportDocument& document) const
 void ReportView::clearReport() {
     clear();
     pendingCr_ = false;
+    followedTo_ = -1;
     // A mirrored document is shown again from its start.
     mark_.offset = 0;
     applyFont();

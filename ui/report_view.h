@@ -74,6 +74,7 @@ private:
 
     const ReportFont& font_;
     bool pendingCr_ = false; // the last piece ended with CR: a leading LF is the same break
+    int followedTo_ = -1;    // where following the end of the report last scrolled to
     const ReportDocument* source_ = nullptr;
     ReportMark mark_;
 };

@@ -1,8 +1,11 @@
 // The report view mirrors the engine's document: same lines, colours byte-for-byte, the report
-// font; and the program's file filters become Qt name filters.
+// font, the end of a growing report kept in sight; and the program's file filters become Qt
+// name filters.
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -86,6 +89,34 @@ TEST(ReportView, PiecesKeepColourWithRedInTheLowByteAndUnderline) {
         EXPECT_EQ(found.charFormat().foreground().color(), c.colour) << c.text;
         EXPECT_EQ(found.charFormat().fontUnderline(), c.underline) << c.text;
     }
+}
+
+TEST(ReportView, FollowsTheEndOfAGrowingReportUntilTheUserScrollsAway) {
+    const ReportFont font;
+    ReportView view(font);
+    view.resize(300, 150);
+    view.show();
+    QScrollBar* bar = view.verticalScrollBar();
+    int line = 0;
+    auto grow = [&] {
+        // Lines wider than the view: the horizontal scroll bar comes and takes room.
+        for (int i = 0; i < 20; ++i, ++line) {
+            view.appendPiece("\r\nline " + std::to_string(line) + std::string(80, '.'), 0, false);
+        }
+        QCoreApplication::processEvents();
+    };
+    for (int round = 0; round < 3; ++round) {
+        grow();
+        EXPECT_GT(bar->maximum(), 0) << round;
+        EXPECT_EQ(bar->value(), bar->maximum()) << round;
+    }
+    bar->setValue(bar->maximum() / 2); // the user reads further up
+    const int reading = bar->value();
+    grow();
+    EXPECT_EQ(bar->value(), reading);
+    bar->setValue(bar->maximum()); // and comes back to the end
+    grow();
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 // Whether the machine has any font that fontconfig marks as fixed pitch: without one no
