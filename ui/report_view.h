@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/report_colour.h"
 #include "engine/report_document.h"
@@ -19,7 +18,7 @@ namespace zentab {
 struct ReportFont;
 
 // A plain-text view, not a rich-text one: it lays out only the lines in sight, where a rich-text
-// view lays out the whole report and took ten times as long to take in a large one.
+// view lays out the whole report and took seven times as long to take in 50,000 lines.
 class ReportView : public QPlainTextEdit {
     Q_OBJECT
 public:
