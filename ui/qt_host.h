@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -84,6 +85,9 @@ public:
     void setEndProgramHandler(std::function<void(int)> handler) {
         endProgramHandler_ = std::move(handler);
     }
+    // The window thread's time for one slice of taking in the report (tests shorten it to
+    // make a small report take many slices).
+    void setMirrorSlice(std::chrono::milliseconds slice) { mirrorSlice_ = slice; }
     // The window is going away: from now on every call returns at once without touching a
     // window (messages dropped, questions answered No / Cancel), so the worker can no longer
     // wait for the window thread. Any thread.
@@ -143,6 +147,9 @@ private:
     // or write the mark.
     const ReportDocument* document_ = nullptr;
     std::atomic<bool> mirrorQueued_{false};
+    // Short enough that the window repaints and answers between slices, long enough that the
+    // posting and the repainting stay a small part of the work.
+    std::chrono::milliseconds mirrorSlice_{20};
     std::mutex mirrorMutex_;
     std::condition_variable mirrorMoved_;
     ReportMark mirrored_;

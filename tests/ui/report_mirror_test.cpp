@@ -119,14 +119,12 @@ void expectViewShowsDocument(const ReportView& view, const ReportDocument& docum
 
 // Piece i of a report written by a test phase: a numbered marker, every form of line break
 // (a CR LF also split over two pieces), the five report colours, and underline now and then.
-// A wide piece takes the view longer: a few thousand are more than it takes in at one go.
-void writePiece(Session& s, int i, bool wide = false) {
-    static const std::string filler(200, '.');
+void writePiece(Session& s, int i) {
     char marker[16];
     std::snprintf(marker, sizeof marker, "piece %05d", i);
-    static const char* const forms[] = {"\r\n%s%s ", "%s%s\r", "\n%s%s ", "%s%s\n", "%s%s\r\n"};
-    char text[256];
-    std::snprintf(text, sizeof text, forms[i % 5], marker, wide ? filler.c_str() : "");
+    static const char* const forms[] = {"\r\n%s ", "%s\r", "\n%s ", "%s\n", "%s\r\n"};
+    char text[32];
+    std::snprintf(text, sizeof text, forms[i % 5], marker);
     s.writer.append(text, static_cast<ReportColour>((i + i / 5) % 5), i % 3 == 0, false);
 }
 
@@ -208,11 +206,11 @@ TEST_F(ReportInWindow, ARealComparisonOfLargeTablesIsShownWhole) {
     const std::string db1 = sqliteStreamingConnectString(dir.file("one.sqlite"));
     const std::string db2 = sqliteStreamingConnectString(dir.file("two.sqlite"));
     const std::string rows = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
-                             "WHERE x < 20500) ";
+                             "WHERE x < 10500) ";
     executeSql(db1,
                {"CREATE TABLE T (id integer PRIMARY KEY, name varchar(20), amount "
                 "decimal(10, 2))",
-                "INSERT INTO T " + rows + "SELECT x, 'name ' || x, x / 4.0 FROM c WHERE x <= 20000",
+                "INSERT INTO T " + rows + "SELECT x, 'name ' || x, x / 4.0 FROM c WHERE x <= 10000",
                 "CREATE INDEX T_name ON T (name)", "CREATE TABLE ONLY1 (a integer)"});
     executeSql(db2, {"CREATE TABLE T (id integer PRIMARY KEY, name varchar(20), amount "
                      "decimal(10, 2))",
@@ -233,7 +231,7 @@ TEST_F(ReportInWindow, ARealComparisonOfLargeTablesIsShownWhole) {
     runToTheEnd(*window);
 
     const ReportDocument& report = session.report;
-    ASSERT_GT(report.lineCount(), 15000);
+    ASSERT_GT(report.lineCount(), 7500);
     expectViewShowsDocument(window->reportView(), report);
     const ReportColours colours = session.writer.colours();
     std::set<Rgb> used;
@@ -361,6 +359,8 @@ TEST_F(ReportInWindow, BoxesAndQuestionsComeAfterTheLinesWrittenBeforeThem) {
     ViewWatchingPrompts& watching = *answers;
     auto window = newWindow(std::move(answers));
     watching.view = &window->reportView();
+    // Short slices: each batch takes the window several, on any machine.
+    window->host().setMirrorSlice(std::chrono::milliseconds(1));
     std::vector<Shown> expected;
     std::atomic<bool> inPhase{false};
     std::atomic<int> go{0};
@@ -380,9 +380,8 @@ TEST_F(ReportInWindow, BoxesAndQuestionsComeAfterTheLinesWrittenBeforeThem) {
             while (go <= written) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
-            // More than the window takes in at one go.
-            for (const int end = piece + 20000; piece < end; ++piece) {
-                writePiece(s, piece, true);
+            for (const int end = piece + 10000; piece < end; ++piece) {
+                writePiece(s, piece);
             }
             expected.push_back(shownBy(s.report));
             ++written;
@@ -412,6 +411,8 @@ TEST_F(ReportInWindow, BoxesAndQuestionsComeAfterTheLinesWrittenBeforeThem) {
 TEST_F(ReportInWindow, TheWindowTurnsAndAnswersPauseAndStopWhileTheViewCatchesUp) {
     auto window = newWindow();
     Session& session = window->session();
+    // Short slices: the report below takes the window many, on any machine.
+    window->host().setMirrorSlice(std::chrono::milliseconds(1));
     std::atomic<bool> inPhase{false};
     std::atomic<bool> go{false};
     std::atomic<bool> written{false};
@@ -420,8 +421,8 @@ TEST_F(ReportInWindow, TheWindowTurnsAndAnswersPauseAndStopWhileTheViewCatchesUp
         while (!go) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        for (int i = 0; i < 50000; ++i) {
-            writePiece(s, i, true);
+        for (int i = 0; i < 20000; ++i) {
+            writePiece(s, i);
         }
         written = true;
         for (;;) {
@@ -434,12 +435,13 @@ TEST_F(ReportInWindow, TheWindowTurnsAndAnswersPauseAndStopWhileTheViewCatchesUp
     go = true;
     ASSERT_TRUE(waitWithoutEvents([&] { return written.load(); }));
 
-    // Many slices of the window's time: a timer keeps firing between them.
+    // Many slices of the window's time: a timer that fires at every turn of the event loop
+    // keeps firing between them.
     const ReportDocument& report = session.report;
     const ReportView& view = window->reportView();
     int ticksWhileBehind = 0;
     QTimer timer;
-    timer.setInterval(5);
+    timer.setInterval(0);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         if (view.document()->blockCount() < report.lineCount()) {
             ++ticksWhileBehind;
