@@ -11,7 +11,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 #include "ui/dialogs/colors_dialog.h"
@@ -355,10 +354,7 @@ void QtHost::mirrorSlice() {
         }
         return;
     }
-    // Short enough that the window repaints and answers between slices, long enough that the
-    // posting and the repainting stay a small part of the work.
-    constexpr std::chrono::milliseconds kSlice{20};
-    const bool done = view_->catchUp(kSlice);
+    const bool done = view_->catchUp(mirrorSlice_);
     publishMirrored(view_->mark());
     if (!done) {
         queueMirrorSlice();

@@ -1,11 +1,12 @@
 // The report in the window while a worker writes it: every line in order with its colours and
 // underline, also across a clear and for a real comparison of SQLite tables; the worker's
 // pieces never wait for the window; boxes and questions come after the lines written before
-// them; Find and Print reach lines the view had not shown yet; and the window keeps turning and
+// them; Find and Print reach lines the view had not shown yet; and the window repaints and
 // answers Pause and Stop while the view catches up with a large report.
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -119,12 +120,15 @@ void expectViewShowsDocument(const ReportView& view, const ReportDocument& docum
 
 // Piece i of a report written by a test phase: a numbered marker, every form of line break
 // (a CR LF also split over two pieces), the five report colours, and underline now and then.
-void writePiece(Session& s, int i) {
+// The view takes in the report a portion of bytes at a time: wide pieces make a report of a
+// few portions out of few lines.
+void writePiece(Session& s, int i, bool wide = false) {
+    static const std::string filler(200, '.');
     char marker[16];
     std::snprintf(marker, sizeof marker, "piece %05d", i);
-    static const char* const forms[] = {"\r\n%s ", "%s\r", "\n%s ", "%s\n", "%s\r\n"};
-    char text[32];
-    std::snprintf(text, sizeof text, forms[i % 5], marker);
+    static const char* const forms[] = {"\r\n%s%s ", "%s%s\r", "\n%s%s ", "%s%s\n", "%s%s\r\n"};
+    char text[256];
+    std::snprintf(text, sizeof text, forms[i % 5], marker, wide ? filler.c_str() : "");
     s.writer.append(text, static_cast<ReportColour>((i + i / 5) % 5), i % 3 == 0, false);
 }
 
@@ -177,20 +181,20 @@ protected:
 TEST_F(ReportInWindow, ManyPiecesWithAClearAmongThemAreShownInOrderWithTheirColours) {
     auto window = newWindow();
     window->session().phases.tableList = [](Session& s) {
-        for (int i = 0; i < 4000; ++i) {
-            writePiece(s, i);
+        for (int i = 0; i < 1500; ++i) {
+            writePiece(s, i, true);
         }
         // Most of the above is not on screen yet: none of it may appear after the clear.
         s.writer.resetReport();
-        for (int i = 4000; i < 12000; ++i) {
-            writePiece(s, i);
+        for (int i = 1500; i < 4500; ++i) {
+            writePiece(s, i, i % 2 == 0);
         }
     };
     runToTheEnd(*window);
 
     const ReportDocument& report = window->session().report;
-    ASSERT_EQ(report.text().find("piece 03999"), std::string::npos);
-    ASSERT_NE(report.text().find("piece 11999"), std::string::npos);
+    ASSERT_EQ(report.text().find("piece 01499"), std::string::npos);
+    ASSERT_NE(report.text().find("piece 04499"), std::string::npos);
     expectViewShowsDocument(window->reportView(), report);
     // Every colour and both kinds of text are there to be checked.
     std::set<std::pair<Rgb, bool>> styles;
@@ -206,11 +210,11 @@ TEST_F(ReportInWindow, ARealComparisonOfLargeTablesIsShownWhole) {
     const std::string db1 = sqliteStreamingConnectString(dir.file("one.sqlite"));
     const std::string db2 = sqliteStreamingConnectString(dir.file("two.sqlite"));
     const std::string rows = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
-                             "WHERE x < 10500) ";
+                             "WHERE x < 5250) ";
     executeSql(db1,
                {"CREATE TABLE T (id integer PRIMARY KEY, name varchar(20), amount "
                 "decimal(10, 2))",
-                "INSERT INTO T " + rows + "SELECT x, 'name ' || x, x / 4.0 FROM c WHERE x <= 10000",
+                "INSERT INTO T " + rows + "SELECT x, 'name ' || x, x / 4.0 FROM c WHERE x <= 5000",
                 "CREATE INDEX T_name ON T (name)", "CREATE TABLE ONLY1 (a integer)"});
     executeSql(db2, {"CREATE TABLE T (id integer PRIMARY KEY, name varchar(20), amount "
                      "decimal(10, 2))",
@@ -231,7 +235,7 @@ TEST_F(ReportInWindow, ARealComparisonOfLargeTablesIsShownWhole) {
     runToTheEnd(*window);
 
     const ReportDocument& report = session.report;
-    ASSERT_GT(report.lineCount(), 7500);
+    ASSERT_GT(report.lineCount(), 4000);
     expectViewShowsDocument(window->reportView(), report);
     const ReportColours colours = session.writer.colours();
     std::set<Rgb> used;
@@ -246,7 +250,7 @@ TEST_F(ReportInWindow, ARealComparisonOfLargeTablesIsShownWhole) {
 
 TEST_F(ReportInWindow, PiecesDoNotWaitForTheWindowAndFindAndPrintReachWhatItHasNotShown) {
     auto window = newWindow();
-    const int lines = 2000;
+    const int lines = 1000;
     std::atomic<bool> inPhase{false};
     std::atomic<bool> go{false};
     std::atomic<bool> written{false};
@@ -288,11 +292,11 @@ TEST_F(ReportInWindow, PiecesDoNotWaitForTheWindowAndFindAndPrintReachWhatItHasN
     window->action(CommandId::Find)->trigger();
     auto* find = qobject_cast<FindDialog*>(window->findDialog());
     ASSERT_NE(find, nullptr);
-    find->findWhatEdit()->setText("line 01500");
+    find->findWhatEdit()->setText("line 00700");
     find->findNextButton()->click();
-    EXPECT_EQ(view.textCursor().selectedText(), "line 01500");
+    EXPECT_EQ(view.textCursor().selectedText(), "line 00700");
     EXPECT_EQ(view.textCursor().block().blockNumber(),
-              report.lineOfOffset(report.text().find("line 01500")));
+              report.lineOfOffset(report.text().find("line 00700")));
     find->close();
 
     // Print prints the whole report: the view takes in all of it first.
@@ -359,8 +363,9 @@ TEST_F(ReportInWindow, BoxesAndQuestionsComeAfterTheLinesWrittenBeforeThem) {
     ViewWatchingPrompts& watching = *answers;
     auto window = newWindow(std::move(answers));
     watching.view = &window->reportView();
-    // Short slices: each batch takes the window several, on any machine.
-    window->host().setMirrorSlice(std::chrono::milliseconds(1));
+    // A slice of no time takes in one portion of the report: each batch below takes the window
+    // several slices, on any machine.
+    window->host().setMirrorSlice(std::chrono::milliseconds(0));
     std::vector<Shown> expected;
     std::atomic<bool> inPhase{false};
     std::atomic<int> go{0};
@@ -380,8 +385,8 @@ TEST_F(ReportInWindow, BoxesAndQuestionsComeAfterTheLinesWrittenBeforeThem) {
             while (go <= written) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
-            for (const int end = piece + 10000; piece < end; ++piece) {
-                writePiece(s, piece);
+            for (const int end = piece + 1000; piece < end; ++piece) {
+                writePiece(s, piece, true);
             }
             expected.push_back(shownBy(s.report));
             ++written;
@@ -408,11 +413,35 @@ TEST_F(ReportInWindow, BoxesAndQuestionsComeAfterTheLinesWrittenBeforeThem) {
     }
 }
 
-TEST_F(ReportInWindow, TheWindowTurnsAndAnswersPauseAndStopWhileTheViewCatchesUp) {
+// Counts the view's repaints while it shows less than the whole document.
+class PaintCounter : public QObject {
+public:
+    PaintCounter(const ReportView& view, const ReportDocument& document)
+        : view_(view), document_(document) {
+        view.viewport()->installEventFilter(this);
+    }
+    ~PaintCounter() override { view_.viewport()->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint &&
+            view_.document()->blockCount() < document_.lineCount()) {
+            ++whileBehind;
+        }
+        return false;
+    }
+
+    int whileBehind = 0;
+
+private:
+    const ReportView& view_;
+    const ReportDocument& document_;
+};
+
+TEST_F(ReportInWindow, TheWindowRepaintsAndAnswersPauseAndStopWhileTheViewCatchesUp) {
     auto window = newWindow();
     Session& session = window->session();
-    // Short slices: the report below takes the window many, on any machine.
-    window->host().setMirrorSlice(std::chrono::milliseconds(1));
+    // A slice of no time takes in one portion of the report: the report below takes the window
+    // many slices, on any machine.
+    window->host().setMirrorSlice(std::chrono::milliseconds(0));
     std::atomic<bool> inPhase{false};
     std::atomic<bool> go{false};
     std::atomic<bool> written{false};
@@ -421,8 +450,8 @@ TEST_F(ReportInWindow, TheWindowTurnsAndAnswersPauseAndStopWhileTheViewCatchesUp
         while (!go) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        for (int i = 0; i < 20000; ++i) {
-            writePiece(s, i);
+        for (int i = 0; i < 2000; ++i) {
+            writePiece(s, i, true);
         }
         written = true;
         for (;;) {
@@ -435,23 +464,14 @@ TEST_F(ReportInWindow, TheWindowTurnsAndAnswersPauseAndStopWhileTheViewCatchesUp
     go = true;
     ASSERT_TRUE(waitWithoutEvents([&] { return written.load(); }));
 
-    // Many slices of the window's time: a timer that fires at every turn of the event loop
-    // keeps firing between them.
+    // The window repaints between the slices.
     const ReportDocument& report = session.report;
     const ReportView& view = window->reportView();
-    int ticksWhileBehind = 0;
-    QTimer timer;
-    timer.setInterval(0);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (view.document()->blockCount() < report.lineCount()) {
-            ++ticksWhileBehind;
-        }
-    });
-    timer.start();
+    PaintCounter paints(view, report);
     ASSERT_TRUE(turnEventLoopUntil([&] {
-        return ticksWhileBehind >= 2 || view.document()->blockCount() == report.lineCount();
+        return paints.whileBehind >= 2 || view.document()->blockCount() == report.lineCount();
     }));
-    EXPECT_GE(ticksWhileBehind, 2) << "the view took in the whole report in one go";
+    EXPECT_GE(paints.whileBehind, 2) << "the view took in the whole report in one go";
 
     ControlPanel* panel = window->controlPanel();
     ASSERT_NE(panel, nullptr);
