@@ -181,20 +181,25 @@ protected:
 TEST_F(ReportInWindow, ManyPiecesWithAClearAmongThemAreShownInOrderWithTheirColours) {
     auto window = newWindow();
     window->session().phases.tableList = [](Session& s) {
-        for (int i = 0; i < 1500; ++i) {
+        for (int i = 0; i < 1000; ++i) {
             writePiece(s, i, true);
         }
-        // Most of the above is not on screen yet: none of it may appear after the clear.
+        // On screen by the time the message shows ...
+        s.host().showMessage("half way");
+        // ... and most likely not on screen yet: none of it may stay after the clear.
+        for (int i = 1000; i < 2000; ++i) {
+            writePiece(s, i, true);
+        }
         s.writer.resetReport();
-        for (int i = 1500; i < 4500; ++i) {
+        for (int i = 2000; i < 5000; ++i) {
             writePiece(s, i, i % 2 == 0);
         }
     };
     runToTheEnd(*window);
 
     const ReportDocument& report = window->session().report;
-    ASSERT_EQ(report.text().find("piece 01499"), std::string::npos);
-    ASSERT_NE(report.text().find("piece 04499"), std::string::npos);
+    ASSERT_EQ(report.text().find("piece 01999"), std::string::npos);
+    ASSERT_NE(report.text().find("piece 04999"), std::string::npos);
     expectViewShowsDocument(window->reportView(), report);
     // Every colour and both kinds of text are there to be checked.
     std::set<std::pair<Rgb, bool>> styles;
