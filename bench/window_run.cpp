@@ -135,34 +135,6 @@ int main(int argc, char** argv) {
         }
     });
 
-    // Clicks on the control panel; each notes how late it came and when the report stopped.
-    qint64 clickLateMs = 0;
-    qint64 pauseClickMs = -1;
-    qint64 pausedAtMs = -1;
-    qint64 stopClickMs = -1;
-    auto click = [&](qint64 at, ControlPanel::Button button, qint64* clickedMs) {
-        QTimer::singleShot(static_cast<int>(at), window.get(), [&, at, button, clickedMs] {
-            const qint64 now = clock.elapsed();
-            clickLateMs = std::max(clickLateMs, now - at);
-            *clickedMs = now;
-            if (ControlPanel* panel = window->controlPanel()) {
-                window->refreshCommands();
-                panel->button(button)->click();
-            }
-        });
-    };
-    qint64 resumeClickMs = -1;
-    if (pauseAt >= 0) {
-        click(pauseAt, ControlPanel::Button::Pause, &pauseClickMs);
-        // Just before Resume: the last growth seen while paused is the worker's reaction.
-        QTimer::singleShot(static_cast<int>(pauseAt + 995), window.get(),
-                           [&] { pausedAtMs = watch.lastGrowthMs; });
-        click(pauseAt + 1000, ControlPanel::Button::Resume, &resumeClickMs);
-    }
-    if (stopAt >= 0) {
-        click(stopAt, ControlPanel::Button::Stop, &stopClickMs);
-    }
-
     clock.start();
     if (!openSide(*window, 1, db[0]) || !openSide(*window, 2, db[1])) {
         std::fprintf(stderr, "zentab-bench-window: a side could not be opened\n");
@@ -172,6 +144,36 @@ int main(int argc, char** argv) {
         return 2;
     }
     ticker.start();
+
+    // Clicks on the control panel; each notes how late it came and when the report stopped.
+    qint64 clickLateMs = 0;
+    qint64 pauseClickMs = -1;
+    qint64 pausedAtMs = -1;
+    qint64 stopClickMs = -1;
+    auto click = [&](qint64 at, ControlPanel::Button button, qint64* clickedMs) {
+        QTimer::singleShot(static_cast<int>(at - clock.elapsed()), Qt::PreciseTimer, window.get(),
+                           [&, at, button, clickedMs] {
+                               const qint64 now = clock.elapsed();
+                               clickLateMs = std::max(clickLateMs, now - at);
+                               *clickedMs = now;
+                               if (ControlPanel* panel = window->controlPanel()) {
+                                   window->refreshCommands();
+                                   panel->button(button)->click();
+                               }
+                           });
+    };
+    qint64 resumeClickMs = -1;
+    if (pauseAt >= 0) {
+        click(pauseAt, ControlPanel::Button::Pause, &pauseClickMs);
+        // Just before Resume: the last growth seen while paused is the worker's reaction.
+        QTimer::singleShot(static_cast<int>(pauseAt + 995 - clock.elapsed()), Qt::PreciseTimer,
+                           window.get(), [&] { pausedAtMs = watch.lastGrowthMs; });
+        click(pauseAt + 1000, ControlPanel::Button::Resume, &resumeClickMs);
+    }
+    if (stopAt >= 0) {
+        click(stopAt, ControlPanel::Button::Stop, &stopClickMs);
+    }
+
     QApplication::exec();
     const qint64 endedMs = clock.elapsed();
 
