@@ -1,10 +1,13 @@
 // The report view mirrors the engine's document: same lines, colours byte-for-byte, the report
-// font, the end of a growing report kept in sight; and the program's file filters become Qt
-// name filters.
+// font, the end of a growing report kept in sight, Copy with the colours; and the program's
+// file filters become Qt name filters.
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -117,6 +120,26 @@ TEST(ReportView, FollowsTheEndOfAGrowingReportUntilTheUserScrollsAway) {
     bar->setValue(bar->maximum()); // and comes back to the end
     grow();
     EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST(ReportView, CopyPutsTheSelectedTextOnTheClipboardWithItsColours) {
+    const ReportFont font;
+    ReportView view(font);
+    view.appendPiece("first\r\n", makeRgb(0, 0, 0), false);
+    view.appendPiece("< second", makeRgb(42, 42, 255), false);
+    view.appendPiece("\r\nthird", makeRgb(255, 0, 0), true);
+    QTextCursor cursor(view.document()->findBlockByNumber(1));
+    cursor.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    view.setTextCursor(cursor);
+    view.copy();
+
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->text(), "< second\nthird");
+    // Pasted into a rich-text editor, the lines keep their colours.
+    EXPECT_TRUE(copied->html().contains("#2a2aff")) << copied->html().toStdString();
+    EXPECT_TRUE(copied->html().contains("#ff0000")) << copied->html().toStdString();
 }
 
 // Whether the machine has any font that fontconfig marks as fixed pitch: without one no
