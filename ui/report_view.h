@@ -26,7 +26,7 @@ public:
     explicit ReportView(const ReportFont& font, QWidget* parent = nullptr);
 
     // Shows `document` and follows it as it grows or is cleared, through catchUp; the document
-    // must outlive the view.
+    // must stay as long as the view is asked to catch up with it.
     void mirror(const ReportDocument& document);
     const ReportDocument* mirrored() const { return source_; }
     // Brings the view up to the document until `budget` is spent, inserting what was appended
