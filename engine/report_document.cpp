@@ -20,6 +20,26 @@ bool sameByte(char a, char b, bool matchCase) {
            std::toupper(static_cast<unsigned char>(b));
 }
 
+// Line breaks a piece may add at most.
+std::size_t breaksIn(std::string_view text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r') +
+                                    std::count(text.begin(), text.end(), '\n'));
+}
+
+// Makes room in `buffer` for `more` elements. A buffer that has to grow is copied into its new
+// storage without the readers' lock (only the one writer changes it, and reading it alongside
+// the readers is safe) and swapped in under it; the old storage is freed after.
+template <typename Buffer> void makeRoom(Buffer& buffer, std::size_t more, std::mutex& readers) {
+    if (buffer.capacity() - buffer.size() >= more) {
+        return;
+    }
+    Buffer grown;
+    grown.reserve(std::max(2 * buffer.capacity(), buffer.size() + more));
+    grown.insert(grown.end(), buffer.begin(), buffer.end());
+    std::lock_guard lock(readers);
+    buffer.swap(grown);
+}
+
 } // namespace
 
 std::size_t ReportDocument::lineEnd(std::string_view text, std::size_t from) {
@@ -37,6 +57,12 @@ void ReportDocument::append(std::string_view text, Rgb colour, bool underline) {
     if (text.empty()) {
         return;
     }
+    // A report of a million lines holds hundreds of megabytes: copying them into a larger
+    // buffer takes long enough to stall a reader (the window) that waited for the lock.
+    std::lock_guard writing(writeMutex_);
+    makeRoom(text_, text.size(), mutex_);
+    makeRoom(lineStarts_, breaksIn(text), mutex_);
+    makeRoom(runs_, 1, mutex_);
     std::lock_guard lock(mutex_);
     const std::size_t oldSize = text_.size();
     std::size_t scan = oldSize;
@@ -60,10 +86,12 @@ void ReportDocument::append(std::string_view text, Rgb colour, bool underline) {
 }
 
 void ReportDocument::clear() {
+    std::lock_guard writing(writeMutex_);
     std::lock_guard lock(mutex_);
     text_.clear();
     runs_.clear();
     lineStarts_.assign(1, 0);
+    ++generation_;
 }
 
 bool ReportDocument::empty() const {
@@ -85,6 +113,44 @@ void ReportDocument::snapshot(std::string& text, std::vector<ReportRun>& runs) c
     std::lock_guard lock(mutex_);
     text = text_;
     runs = runs_;
+}
+
+ReportMark ReportDocument::end() const {
+    std::lock_guard lock(mutex_);
+    return ReportMark{generation_, text_.size()};
+}
+
+ReportTail ReportDocument::after(ReportMark mark, std::size_t maxBytes) const {
+    std::lock_guard lock(mutex_);
+    ReportTail tail;
+    // Within a generation the text only grows; anything else means the reader's text is gone.
+    if (mark.generation != generation_ || mark.offset > text_.size()) {
+        tail.cleared = true;
+        mark = ReportMark{generation_, 0};
+    }
+    const std::size_t from = mark.offset;
+    std::size_t to = text_.size();
+    if (to - from > maxBytes) {
+        const std::string_view window(text_.data() + from, maxBytes);
+        const std::size_t lastBreak = window.find_last_of("\r\n");
+        const std::size_t scan = lastBreak != std::string_view::npos
+                                     ? from + lastBreak
+                                     : text_.find_first_of("\r\n", from + maxBytes);
+        to = scan != std::string::npos ? lineEnd(text_, scan) : text_.size();
+    }
+    tail.end = ReportMark{generation_, to};
+    tail.text.assign(text_, from, to - from);
+
+    // The first run that reaches past `from`, then every run that starts before `to`.
+    auto run = std::upper_bound(
+        runs_.begin(), runs_.end(), from,
+        [](std::size_t offset, const ReportRun& r) { return offset < r.start + r.length; });
+    for (; run != runs_.end() && run->start < to; ++run) {
+        const std::size_t begin = std::max(run->start, from);
+        const std::size_t end = std::min(run->start + run->length, to);
+        tail.runs.push_back(ReportRun{begin - from, end - begin, run->colour, run->underline});
+    }
+    return tail;
 }
 
 int ReportDocument::lineCount() const {

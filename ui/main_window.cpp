@@ -50,6 +50,7 @@ QString paneStyle(Rgb colour) {
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), session_(host_, standardPhases()), driver_(session_) {
     view_ = new ReportView(session_.preferences.font, this);
+    view_->mirror(session_.report);
     setCentralWidget(view_);
 
     host_.setWindow(this);
@@ -80,7 +81,7 @@ MainWindow::MainWindow(QWidget* parent)
     commands_->fillToolBar(*toolBar_);
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view_, &QWidget::customContextMenuRequested, this, &MainWindow::showContextMenu);
-    connect(view_, &QTextEdit::copyAvailable, this, [this] { refreshCommands(); });
+    connect(view_, &QPlainTextEdit::copyAvailable, this, [this] { refreshCommands(); });
 
     auto* ready = new QLabel("Ready", this);
     ready->setObjectName("messagePane");

@@ -190,6 +190,9 @@ std::pair<int, int> MainWindow::selectedLines() const {
 }
 
 void MainWindow::saveSelectionAsCsv() {
+    // The selection's lines are those of the document once the view has caught up with it (a
+    // clear the view has not shown yet leaves nothing selected).
+    view_->catchUpTo();
     const auto [first, last] = selectedLines();
     session_.writer.saveSelectionAsCsv(first, last);
 }
@@ -241,6 +244,8 @@ void MainWindow::printReport() {
     if (!host_.prompts().choosePrinter(this, printer)) {
         return;
     }
+    // The whole report, also the part the view has not taken in yet.
+    view_->catchUpTo();
     if (const char* message =
             printFailureMessage(zentab::printReport(*view_->document(), printer))) {
         host_.showMessage(message);

@@ -142,6 +142,19 @@ void QtHost::setWindow(QWidget* window) {
 
 void QtHost::setReportView(ReportView* view) {
     view_ = view;
+    document_ = view != nullptr ? view->mirrored() : nullptr;
+    if (view != nullptr) {
+        publishMirrored(view->mark());
+    }
+}
+
+void QtHost::detach() {
+    detached_ = true;
+    {
+        // Under the lock, so that a worker between its check and its wait cannot miss it.
+        std::lock_guard lock(mirrorMutex_);
+    }
+    mirrorMoved_.notify_all();
 }
 
 void QtHost::setPrompts(std::unique_ptr<Prompts> prompts) {
@@ -290,19 +303,83 @@ void QtHost::progressStepIt() {
     });
 }
 
-void QtHost::reportAppended(const std::string& text, Rgb colour, bool underline) {
-    onWindowThread([this, &text, colour, underline] {
+void QtHost::reportAppended(const std::string&, Rgb, bool) {
+    // The piece is in the document already, where the view reads it with its neighbours.
+    reportChanged();
+}
+
+void QtHost::reportCleared() {
+    // Waited for, unlike an append: a new run's report is empty on screen before the run goes
+    // on. It costs the window thread little, since the view skips what it had not yet taken in
+    // of the cleared text.
+    onWindowThread([this] {
         if (view_) {
-            view_->appendPiece(text, colour, underline);
+            view_->catchUpTo();
+            publishMirrored(view_->mark());
         }
     });
 }
 
-void QtHost::reportCleared() {
-    onWindowThread([this] {
-        if (view_) {
-            view_->clearReport();
+void QtHost::reportChanged() {
+    if (detached_) {
+        return;
+    }
+    if (QThread::currentThread() != thread()) {
+        queueMirrorSlice();
+        return;
+    }
+    if (view_) {
+        view_->catchUpTo();
+        publishMirrored(view_->mark());
+    }
+}
+
+void QtHost::queueMirrorSlice() {
+    if (!mirrorQueued_.exchange(true)) {
+        QMetaObject::invokeMethod(
+            this, [this] { mirrorSlice(); }, Qt::QueuedConnection);
+    }
+}
+
+void QtHost::mirrorSlice() {
+    // Cleared first: what the worker appends from now on queues another slice.
+    mirrorQueued_ = false;
+    if (detached_) {
+        return;
+    }
+    if (!view_) {
+        // Nothing shows the report any more: nothing to wait for either.
+        if (document_ != nullptr) {
+            publishMirrored(document_->end());
         }
+        return;
+    }
+    const bool done = view_->catchUp(mirrorSlice_);
+    publishMirrored(view_->mark());
+    if (!done) {
+        queueMirrorSlice();
+    }
+}
+
+void QtHost::publishMirrored(ReportMark mark) {
+    {
+        std::lock_guard lock(mirrorMutex_);
+        mirrored_ = mark;
+    }
+    mirrorMoved_.notify_all();
+}
+
+void QtHost::awaitMirrored() {
+    if (detached_ || document_ == nullptr || QThread::currentThread() == thread()) {
+        return;
+    }
+    // Only the worker appends during a run, and it is here: the end cannot move on meanwhile.
+    const ReportMark end = document_->end();
+    queueMirrorSlice();
+    std::unique_lock lock(mirrorMutex_);
+    mirrorMoved_.wait(lock, [&] {
+        return detached_ || mirrored_.generation > end.generation ||
+               (mirrored_.generation == end.generation && mirrored_.offset >= end.offset);
     });
 }
 
@@ -376,21 +453,25 @@ void QtHost::savingFinished() {
 }
 
 void QtHost::showMessage(const std::string& text) {
+    awaitMirrored();
     onWindowThread([this, &text] { prompts_->message(window_, fromReportText(text)); });
 }
 
 bool QtHost::askYesNo(const std::string& text) {
+    awaitMirrored();
     return onWindowThread(false,
                           [this, &text] { return prompts_->yesNo(window_, fromReportText(text)); });
 }
 
 Answer QtHost::askYesNoCancel(const std::string& text) {
+    awaitMirrored();
     return onWindowThread(Answer::Cancel, [this, &text] {
         return prompts_->yesNoCancel(window_, fromReportText(text));
     });
 }
 
 std::optional<std::string> QtHost::chooseFile(const FileRequest& request) {
+    awaitMirrored();
     // Stays empty when the user cancels, and when the call is dropped.
     std::optional<std::string> chosen;
     onWindowThread([this, &request, &chosen] {
@@ -410,6 +491,8 @@ void QtHost::maximiseMainWindow() {
 }
 
 void QtHost::runEnded() {
+    // Once the worker has ended, the view shows its whole report.
+    awaitMirrored();
     onWindowThread([this] {
         if (runEndedHandler_) {
             runEndedHandler_();
@@ -418,6 +501,7 @@ void QtHost::runEnded() {
 }
 
 void QtHost::endProgram(int status) {
+    awaitMirrored();
     onWindowThread([this, status] {
         if (endProgramHandler_) {
             endProgramHandler_(status);

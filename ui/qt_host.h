@@ -1,7 +1,8 @@
 #pragma once
 // The desktop program's RunHost. Lives on the window thread; a call that arrives on the worker
-// runs on the window thread while the worker waits, so report pieces appear in the order
-// written and the worker never holds anything the window thread wants.
+// runs on the window thread while the worker waits, except the report's growth: the view takes
+// that in from the report document in time slices of the window thread while the worker goes
+// on writing, and catches up before any box or question of the worker is shown.
 
 #include <QFont>
 #include <QObject>
@@ -11,12 +12,16 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/report_document.h"
 #include "engine/run_host.h"
 
 class QPrinter;
@@ -63,7 +68,8 @@ public:
     explicit QtHost(QObject* parent = nullptr);
     ~QtHost() override;
 
-    // Wiring, done by the main window on the window thread before any run.
+    // Wiring, done by the main window on the window thread before any run. The report pieces
+    // the worker writes reach the view through the document it mirrors.
     void setWindow(QWidget* window);
     void setReportView(ReportView* view);
     // Replaces the control panel by a new one and returns it.
@@ -79,10 +85,13 @@ public:
     void setEndProgramHandler(std::function<void(int)> handler) {
         endProgramHandler_ = std::move(handler);
     }
+    // The window thread's time for one slice of taking in the report (tests shorten it to
+    // make a small report take many slices).
+    void setMirrorSlice(std::chrono::milliseconds slice) { mirrorSlice_ = slice; }
     // The window is going away: from now on every call returns at once without touching a
     // window (messages dropped, questions answered No / Cancel), so the worker can no longer
     // wait for the window thread. Any thread.
-    void detach() { detached_ = true; }
+    void detach();
 
     void setMainCaption(const std::string& caption) override;
     void setPanelCaption(const std::string& caption) override;
@@ -114,6 +123,17 @@ private:
     template <typename R, typename F> R onWindowThread(R fallback, F&& fn);
     template <typename F> void onWindowThread(F&& fn);
 
+    // The report document has changed: on the window thread the view catches up at once; from
+    // the worker, a slice of catching up is queued unless one is queued already.
+    void reportChanged();
+    // One time slice of catching up on the window thread; queues the next while more is left.
+    void mirrorSlice();
+    void queueMirrorSlice();
+    void publishMirrored(ReportMark mark);
+    // Worker: waits until the view shows all the document holds now, so that a box or a
+    // question comes after the report lines written before it, as in the document.
+    void awaitMirrored();
+
     QPointer<QWidget> window_;
     QPointer<ReportView> view_;
     QPointer<ControlPanel> panel_;
@@ -122,6 +142,17 @@ private:
     std::function<void()> runEndedHandler_;
     std::function<void(int)> endProgramHandler_;
     std::atomic<bool> detached_{false};
+    // The document the view mirrors (the worker reads where it ends), and how far the view has
+    // got, published by the window thread after each slice. The lock is only ever held to read
+    // or write the mark.
+    const ReportDocument* document_ = nullptr;
+    std::atomic<bool> mirrorQueued_{false};
+    // Short enough that the window repaints and answers between slices, long enough that the
+    // posting and the repainting stay a small part of the work.
+    std::chrono::milliseconds mirrorSlice_{20};
+    std::mutex mirrorMutex_;
+    std::condition_variable mirrorMoved_;
+    ReportMark mirrored_;
     // The data phases move the progress bar every few dozen rows: the worker leaves the newest
     // position here and posts at most one update at a time instead of waiting for each.
     std::atomic<int> pendingPos_{0};

@@ -8,6 +8,7 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "settings/preferences.h"
@@ -48,12 +49,22 @@ QFont fixedPitchFont() {
 
 } // namespace
 
-ReportView::ReportView(const ReportFont& font, QWidget* parent) : QTextEdit(parent), font_(font) {
+ReportView::ReportView(const ReportFont& font, QWidget* parent)
+    : QPlainTextEdit(parent), font_(font) {
     setReadOnly(true);
     setUndoRedoEnabled(false);
-    setLineWrapMode(QTextEdit::NoWrap);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     applyFont();
+    // The range also grows with no text coming in, when a horizontal scroll bar appears and
+    // takes a line: a view that follows the end keeps it in sight.
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        QScrollBar* bar = verticalScrollBar();
+        if (followedTo_ >= 0 && bar->value() == followedTo_) {
+            bar->setValue(maximum);
+            followedTo_ = bar->value();
+        }
+    });
 }
 
 void ReportView::applyFont() {
@@ -72,50 +83,110 @@ QFont ReportView::toQFont(const ReportFont& font) {
         result = fixedPitchFont();
     }
     result.setStyleHint(QFont::TypeWriter);
+    // A report is mostly Latin text in columns: shaping it adds nothing there, and took a third
+    // of the window's time in laying out the lines in sight of a fast-growing report.
+    result.setStyleStrategy(QFont::PreferNoShaping);
     result.setPointSizeF(font.height > 0 ? font.height / 20.0 : 8.5);
     return result;
 }
 
+// One edit of the view's document for everything inserted while it lasts, so that the view
+// lays out and repaints once rather than once a piece. The view follows the end of the report
+// unless the user has scrolled away from it to read.
+class ReportView::Insertion {
+public:
+    explicit Insertion(ReportView& view) : view_(view), cursor_(view.document()) {
+        // Where following the end last scrolled to counts as the end too.
+        const QScrollBar* bar = view.verticalScrollBar();
+        follow_ = bar->value() == bar->maximum() || bar->value() == view.followedTo_;
+        cursor_.movePosition(QTextCursor::End);
+        cursor_.beginEditBlock();
+    }
+    ~Insertion() {
+        cursor_.endEditBlock();
+        if (follow_) {
+            QScrollBar* bar = view_.verticalScrollBar();
+            bar->setValue(bar->maximum());
+            view_.followedTo_ = bar->value();
+        }
+    }
+    Insertion(const Insertion&) = delete;
+    Insertion& operator=(const Insertion&) = delete;
+
+    void insert(std::string_view text, Rgb colour, bool underline) {
+        const QString converted = view_.blockText(text);
+        if (converted.isEmpty()) {
+            return;
+        }
+        QTextCharFormat format;
+        format.setForeground(QColor(static_cast<int>(redOf(colour)),
+                                    static_cast<int>(greenOf(colour)),
+                                    static_cast<int>(blueOf(colour))));
+        format.setFontUnderline(underline);
+        cursor_.insertText(converted, format);
+    }
+
+private:
+    ReportView& view_;
+    QTextCursor cursor_;
+    bool follow_ = false;
+};
+
+QString ReportView::blockText(std::string_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    const std::size_t from = pendingCr_ && text.front() == '\n' ? 1 : 0;
+    pendingCr_ = text.back() == '\r';
+    return fromReportText(text.substr(from));
+}
+
 void ReportView::appendPiece(std::string_view text, Rgb colour, bool underline) {
-    std::string converted;
-    converted.reserve(text.size());
-    std::size_t i = 0;
-    if (pendingCr_ && !text.empty() && text.front() == '\n') {
-        i = 1;
-    }
-    if (!text.empty()) {
-        pendingCr_ = false;
-    }
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\r') {
-            converted.push_back(c);
-            continue;
-        }
-        converted.push_back('\n');
-        if (i + 1 == text.size()) {
-            pendingCr_ = true;
-        } else if (text[i + 1] == '\n') {
-            ++i;
-        }
-    }
-    if (converted.empty()) {
-        return;
-    }
+    Insertion(*this).insert(text, colour, underline);
+}
 
-    QTextCharFormat format;
-    format.setForeground(QColor(static_cast<int>(redOf(colour)), static_cast<int>(greenOf(colour)),
-                                static_cast<int>(blueOf(colour))));
-    format.setFontUnderline(underline);
+void ReportView::mirror(const ReportDocument& document) {
+    source_ = &document;
+    clearReport();
+}
 
-    // Follow the report as it grows unless the user has scrolled up to read.
-    QScrollBar* bar = verticalScrollBar();
-    const bool follow = bar->value() == bar->maximum();
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(fromReportText(converted), format);
-    if (follow) {
-        bar->setValue(bar->maximum());
+bool ReportView::catchUp(std::chrono::milliseconds budget) {
+    return mirrorUntil(std::chrono::steady_clock::now() + budget, std::string::npos);
+}
+
+void ReportView::catchUpTo(std::size_t offset) {
+    mirrorUntil(std::chrono::steady_clock::time_point::max(), offset);
+}
+
+bool ReportView::mirrorUntil(std::chrono::steady_clock::time_point deadline, std::size_t upTo) {
+    if (source_ == nullptr) {
+        return true;
+    }
+    // Portions small enough to look at the clock often, large enough that taking one (under
+    // the document's lock) costs next to nothing per line.
+    constexpr std::size_t kPortionBytes = 64 * 1024;
+    std::optional<Insertion> insertion;
+    for (;;) {
+        const ReportTail tail = source_->after(mark_, kPortionBytes);
+        if (tail.cleared) {
+            insertion.reset();
+            clearReport();
+        }
+        mark_ = tail.end;
+        if (tail.text.empty()) {
+            return true;
+        }
+        if (!insertion) {
+            insertion.emplace(*this);
+        }
+        const std::string_view text = tail.text;
+        for (const ReportRun& run : tail.runs) {
+            insertion->insert(text.substr(run.start, run.length), run.colour, run.underline);
+        }
+        // Whether more is left is for the next call to find out.
+        if (mark_.offset >= upTo || std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
     }
 }
 
@@ -146,6 +217,10 @@ std::size_t ReportView::documentOffset(const ReportDocument& document, int posit
 }
 
 void ReportView::selectDocumentRange(const ReportDocument& document, TextRange range) {
+    // A match may lie past what the view has taken in so far.
+    if (&document == source_) {
+        catchUpTo(range.end);
+    }
     QTextCursor cursor(this->document());
     cursor.setPosition(viewPosition(document, range.begin));
     cursor.setPosition(viewPosition(document, range.end), QTextCursor::KeepAnchor);
@@ -160,6 +235,9 @@ std::size_t ReportView::selectionEndOffset(const ReportDocument& document) const
 void ReportView::clearReport() {
     clear();
     pendingCr_ = false;
+    followedTo_ = -1;
+    // A mirrored document is shown again from its start.
+    mark_.offset = 0;
     applyFont();
 }
 

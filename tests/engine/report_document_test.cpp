@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/report_document.h"
@@ -82,6 +84,124 @@ TEST(ReportDocumentRuns, EqualNeighboursMerge) {
         EXPECT_EQ(runs[i].colour, expected[i].colour) << i;
         EXPECT_EQ(runs[i].underline, expected[i].underline) << i;
     }
+}
+
+// A reader that follows the document by ReportDocument::after: the text and runs it has put
+// together, its mark, and where each portion it read ended inside the text of the time.
+struct Follower {
+    ReportMark mark;
+    std::string text;
+    std::vector<ReportRun> runs;
+    std::vector<std::size_t> cuts;
+    int clears = 0;
+
+    void readAll(const ReportDocument& document, std::size_t maxBytes) {
+        for (;;) {
+            ReportTail tail = document.after(mark, maxBytes);
+            if (tail.cleared) {
+                ++clears;
+                text.clear();
+                runs.clear();
+                cuts.clear();
+            }
+            mark = tail.end;
+            if (tail.text.empty()) {
+                return;
+            }
+            for (ReportRun run : tail.runs) {
+                run.start += text.size();
+                // A portion may end inside a run: put the run back together.
+                if (!runs.empty() && runs.back().colour == run.colour &&
+                    runs.back().underline == run.underline &&
+                    runs.back().start + runs.back().length == run.start) {
+                    runs.back().length += run.length;
+                } else {
+                    runs.push_back(run);
+                }
+            }
+            text += tail.text;
+            EXPECT_EQ(mark.offset, text.size());
+            if (mark.offset < document.end().offset) {
+                cuts.push_back(mark.offset);
+            }
+        }
+    }
+};
+
+bool sameRuns(const std::vector<ReportRun>& a, const std::vector<ReportRun>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const ReportRun& x, const ReportRun& y) {
+                          return x.start == y.start && x.length == y.length &&
+                                 x.colour == y.colour && x.underline == y.underline;
+                      });
+}
+
+TEST(ReportDocumentAfter, AReaderGetsEveryRunInPortionsEndingAfterALineBreak) {
+    // Two-byte characters, a CR LF split over two pieces, lone breaks, a line longer than a
+    // portion, and runs that change inside a line.
+    const std::vector<std::pair<std::string, Rgb>> pieces = {
+        {"< DATABASE 1:  one\r\n", 1},
+        {"gr\xC3\xB6\xC3\x9F"
+         "e ",
+         2},
+        {"\xC3\xA9\xC3\xA9\r", 2},
+        {"\nx\ry\n", 3},
+        {std::string(40, 'w'), 3},
+        {"\r\n\r\n", 4},
+        {"tail", 5},
+    };
+    for (std::size_t maxBytes :
+         {std::size_t{1}, std::size_t{5}, std::size_t{17}, std::size_t{4096}}) {
+        SCOPED_TRACE(maxBytes);
+        ReportDocument document;
+        Follower reader;
+        // Read after every piece as well as at the end: the document grows under the reader.
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            document.append(pieces[i].first, pieces[i].second, i % 3 == 1);
+            if (i % 2 == 0) {
+                reader.readAll(document, maxBytes);
+            }
+        }
+        reader.readAll(document, maxBytes);
+        EXPECT_EQ(reader.clears, 0);
+        EXPECT_EQ(reader.text, document.text());
+        EXPECT_TRUE(sameRuns(reader.runs, document.runs()));
+        const std::string& text = reader.text;
+        EXPECT_EQ(reader.cuts.empty(), maxBytes == 4096);
+        for (std::size_t cut : reader.cuts) {
+            // Inside the text a portion ends only after a whole line break.
+            EXPECT_TRUE(text[cut - 1] == '\r' || text[cut - 1] == '\n') << cut;
+            EXPECT_FALSE(text[cut - 1] == '\r' && text[cut] == '\n') << cut;
+        }
+    }
+}
+
+TEST(ReportDocumentAfter, AClearStartsTheReaderAgainFromTheNewText) {
+    ReportDocument document;
+    Follower reader;
+    document.append("old report\r\nmore", 1, false);
+    reader.readAll(document, 4);
+    document.append(" of it", 1, false);
+    document.clear();
+    document.append("new\r\n", 2, true);
+    document.append("report", 3, false);
+
+    reader.readAll(document, 4);
+    EXPECT_EQ(reader.clears, 1);
+    EXPECT_EQ(reader.text, "new\r\nreport");
+    EXPECT_TRUE(sameRuns(reader.runs, document.runs()));
+    EXPECT_EQ(reader.mark.offset, document.end().offset);
+    EXPECT_EQ(reader.mark.generation, document.end().generation);
+
+    // Cleared and left empty: the reader empties too, and then follows the new text.
+    document.clear();
+    reader.readAll(document, 4);
+    EXPECT_EQ(reader.clears, 2);
+    EXPECT_EQ(reader.text, "");
+    document.append("x", 4, false);
+    reader.readAll(document, 4);
+    EXPECT_EQ(reader.clears, 2);
+    EXPECT_EQ(reader.text, "x");
 }
 
 TEST(ReportDocumentFind, MatchCaseWholeWordAndStart) {

@@ -1,8 +1,14 @@
 // The report view mirrors the engine's document: same lines, colours byte-for-byte, the report
-// font; and the program's file filters become Qt name filters.
+// font, the end of a growing report kept in sight, Copy with the colours; and the program's
+// file filters become Qt name filters.
 
+#include <QClipboard>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -86,6 +92,54 @@ TEST(ReportView, PiecesKeepColourWithRedInTheLowByteAndUnderline) {
         EXPECT_EQ(found.charFormat().foreground().color(), c.colour) << c.text;
         EXPECT_EQ(found.charFormat().fontUnderline(), c.underline) << c.text;
     }
+}
+
+TEST(ReportView, FollowsTheEndOfAGrowingReportUntilTheUserScrollsAway) {
+    const ReportFont font;
+    ReportView view(font);
+    view.resize(300, 150);
+    view.show();
+    QScrollBar* bar = view.verticalScrollBar();
+    int line = 0;
+    auto grow = [&] {
+        // Lines wider than the view: the horizontal scroll bar comes and takes room.
+        for (int i = 0; i < 20; ++i, ++line) {
+            view.appendPiece("\r\nline " + std::to_string(line) + std::string(80, '.'), 0, false);
+        }
+        QCoreApplication::processEvents();
+    };
+    for (int round = 0; round < 3; ++round) {
+        grow();
+        EXPECT_GT(bar->maximum(), 0) << round;
+        EXPECT_EQ(bar->value(), bar->maximum()) << round;
+    }
+    bar->setValue(bar->maximum() / 2); // the user reads further up
+    const int reading = bar->value();
+    grow();
+    EXPECT_EQ(bar->value(), reading);
+    bar->setValue(bar->maximum()); // and comes back to the end
+    grow();
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST(ReportView, CopyPutsTheSelectedTextOnTheClipboardWithItsColours) {
+    const ReportFont font;
+    ReportView view(font);
+    view.appendPiece("first\r\n", makeRgb(0, 0, 0), false);
+    view.appendPiece("< second", makeRgb(42, 42, 255), false);
+    view.appendPiece("\r\nthird", makeRgb(255, 0, 0), true);
+    QTextCursor cursor(view.document()->findBlockByNumber(1));
+    cursor.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    view.setTextCursor(cursor);
+    view.copy();
+
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->text(), "< second\nthird");
+    // Pasted into a rich-text editor, the lines keep their colours.
+    EXPECT_TRUE(copied->html().contains("#2a2aff")) << copied->html().toStdString();
+    EXPECT_TRUE(copied->html().contains("#ff0000")) << copied->html().toStdString();
 }
 
 // Whether the machine has any font that fontconfig marks as fixed pitch: without one no
