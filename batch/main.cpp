@@ -23,6 +23,7 @@
 #include "batch/run_advice.h"
 #include "compare/data/statement_compare.h"
 #include "compare/phases.h"
+#include "db/library_settings.h"
 #include "engine/configuration.h"
 #include "engine/file_guard.h"
 #include "engine/run_driver.h"
@@ -332,6 +333,8 @@ int main(int argc, char** argv) {
     installSignalHandlers();
     // Names are upper-cased in the code page of the user's locale.
     std::setlocale(LC_CTYPE, "");
+    // Before any driver is loaded.
+    zentab::switchOffSqliteMemoryStatistics();
     Options options;
     CLI::App app{"Compares two databases, each an ODBC data source or a snapshot file, and writes "
                  "the report, or writes a snapshot of one database.\n\nExit status: 0 finished, "

@@ -5,9 +5,10 @@
 // time and zentab-batch's is the cost of the comparison.
 //
 // By default each value is read with its own SQLGetData call, one side after the other on one
-// thread: the way rows were read before the row reader. With --fast the rows are read as the
-// data comparison reads them now: through the row reader (bound buffers, arrays of rows where
-// the driver allows) and a reading thread per side.
+// thread, with the SQLite library's memory statistics on: the way rows were read before the row
+// reader. With --fast the rows are read as the data comparison reads them now: through the row
+// reader (bound buffers, arrays of rows where the driver allows), a reading thread per side
+// where the comparison uses one, and the SQLite library's memory statistics off.
 //
 //   zentab-bench-fetch --db1 CONNECT --db2 CONNECT [--set KEY=VALUE ...] [--fast] [--statements]
 //
@@ -31,6 +32,7 @@
 #include "compare/data/read_ahead.h"
 #include "compare/phases.h"
 #include "db/database_source.h"
+#include "db/library_settings.h"
 #include "db/row_reader.h"
 #include "engine/quiet_host.h"
 #include "engine/run_driver.h"
@@ -206,6 +208,10 @@ int main(int argc, char** argv) {
     }
     if (db1.empty() || db2.empty()) {
         return usage();
+    }
+    // As zentab-batch does now; the rows read the former way are read as they were then.
+    if (fast) {
+        switchOffSqliteMemoryStatistics();
     }
 
     StderrHost host;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "db/database_source.h"
+#include "db/library_settings.h"
 #include "engine/stored_side.h"
 #include "settings/preferences.h"
 #include "ui/main_window.h"
@@ -46,6 +47,8 @@ bool openSide(zentab::MainWindow& window, int number, const QCommandLineParser& 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before any driver is loaded.
+    zentab::switchOffSqliteMemoryStatistics();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName("Zentab");
     QCoreApplication::setApplicationVersion(ZENTAB_VERSION);
