@@ -64,7 +64,7 @@ int BatchHost::panelFindObject(int from, const std::string&) {
     return from < panelEntries_ ? from : -1;
 }
 
-void BatchHost::reportAppended(const std::string& text, Rgb colour, bool underline) {
+void BatchHost::reportAppended(std::string_view text, Rgb colour, bool underline) {
     std::lock_guard lock(mutex_);
     if (report_ == nullptr) {
         return;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/run_host.h"
 
@@ -30,7 +31,7 @@ public:
     void progressSetPos(int) override {}
     void progressSetStep(int) override {}
     void progressStepIt() override {}
-    void reportAppended(const std::string& text, Rgb colour, bool underline) override;
+    void reportAppended(std::string_view text, Rgb colour, bool underline) override;
     void reportCleared() override {}
     void showMessage(const std::string& text) override;
     bool askYesNo(const std::string& text) override;

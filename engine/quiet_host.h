@@ -20,7 +20,7 @@ public:
     void progressSetPos(int) override {}
     void progressSetStep(int) override {}
     void progressStepIt() override {}
-    void reportAppended(const std::string&, Rgb, bool) override {}
+    void reportAppended(std::string_view, Rgb, bool) override {}
     void reportCleared() override {}
     bool askYesNo(const std::string&) override { return true; }
     Answer askYesNoCancel(const std::string&) override { return Answer::No; }

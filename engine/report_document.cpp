@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace zentab {
 
@@ -18,6 +19,26 @@ bool sameByte(char a, char b, bool matchCase) {
     }
     return std::toupper(static_cast<unsigned char>(a)) ==
            std::toupper(static_cast<unsigned char>(b));
+}
+
+// The first CR or LF at or after `from`, or npos. (find_first_of asks memchr about every byte
+// of the text, which costs the worker more than the rest of writing a report line.)
+std::size_t findBreak(std::string_view text, std::size_t from) {
+    if (from >= text.size()) {
+        return std::string_view::npos;
+    }
+    const char* begin = text.data() + from;
+    std::size_t length = text.size() - from;
+    const void* cr = std::memchr(begin, '\r', length);
+    if (cr != nullptr) {
+        // A LF counts only before it.
+        length = static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
+    }
+    const void* lf = std::memchr(begin, '\n', length);
+    const void* found = lf != nullptr ? lf : cr;
+    return found == nullptr
+               ? std::string_view::npos
+               : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
 }
 
 // Line breaks a piece may add at most.
@@ -43,7 +64,7 @@ template <typename Buffer> void makeRoom(Buffer& buffer, std::size_t more, std::
 } // namespace
 
 std::size_t ReportDocument::lineEnd(std::string_view text, std::size_t from) {
-    std::size_t pos = text.find_first_of("\r\n", from);
+    std::size_t pos = findBreak(text, from);
     if (pos == std::string_view::npos) {
         return text.size();
     }
@@ -72,8 +93,8 @@ void ReportDocument::append(std::string_view text, Rgb colour, bool underline) {
         scan = oldSize + 1;
     }
     text_.append(text);
-    for (std::size_t brk = text_.find_first_of("\r\n", scan); brk != std::string::npos;
-         brk = text_.find_first_of("\r\n", scan)) {
+    for (std::size_t brk = findBreak(text_, scan); brk != std::string::npos;
+         brk = findBreak(text_, scan)) {
         scan = lineEnd(text_, brk);
         lineStarts_.push_back(scan);
     }
@@ -135,7 +156,7 @@ ReportTail ReportDocument::after(ReportMark mark, std::size_t maxBytes) const {
         const std::size_t lastBreak = window.find_last_of("\r\n");
         const std::size_t scan = lastBreak != std::string_view::npos
                                      ? from + lastBreak
-                                     : text_.find_first_of("\r\n", from + maxBytes);
+                                     : findBreak(text_, from + maxBytes);
         to = scan != std::string::npos ? lineEnd(text_, scan) : text_.size();
     }
     tail.end = ReportMark{generation_, to};

@@ -137,7 +137,7 @@ void ReportWriter::append(std::string_view text, ReportColour colour, bool under
         document_.append(text, rgb, underline);
     }
     if (!text.empty()) {
-        host_.reportAppended(std::string(text), rgb, underline);
+        host_.reportAppended(text, rgb, underline);
     }
 
     if (settings_.b_AutoSave && count && !autoSaveFailed &&

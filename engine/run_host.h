@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/report_colour.h"
 #include "db/side_host.h"
@@ -42,7 +43,7 @@ public:
     virtual void progressStepIt() = 0;
 
     // Report view: mirror of the engine's report document.
-    virtual void reportAppended(const std::string& text, Rgb colour, bool underline) = 0;
+    virtual void reportAppended(std::string_view text, Rgb colour, bool underline) = 0;
     virtual void reportCleared() = 0;
 
     // The "Saving..." window shown while a report is written to a file.

@@ -303,7 +303,7 @@ void QtHost::progressStepIt() {
     });
 }
 
-void QtHost::reportAppended(const std::string&, Rgb, bool) {
+void QtHost::reportAppended(std::string_view, Rgb, bool) {
     // The piece is in the document already, where the view reads it with its neighbours.
     reportChanged();
 }

@@ -105,7 +105,7 @@ public:
     void progressSetPos(int pos) override;
     void progressSetStep(int step) override;
     void progressStepIt() override;
-    void reportAppended(const std::string& text, Rgb colour, bool underline) override;
+    void reportAppended(std::string_view text, Rgb colour, bool underline) override;
     void reportCleared() override;
     void savingStarted(int lineCount) override;
     void savingStep() override;

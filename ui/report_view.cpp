@@ -8,6 +8,7 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -118,18 +119,36 @@ public:
         if (converted.isEmpty()) {
             return;
         }
+        cursor_.insertText(converted, format(colour, underline));
+    }
+
+private:
+    // The report has five colours: their formats are made once per insertion, not once a run.
+    const QTextCharFormat& format(Rgb colour, bool underline) {
+        for (const Format& known : formats_) {
+            if (known.colour == colour && known.underline == underline) {
+                return known.format;
+            }
+        }
         QTextCharFormat format;
         format.setForeground(QColor(static_cast<int>(redOf(colour)),
                                     static_cast<int>(greenOf(colour)),
                                     static_cast<int>(blueOf(colour))));
         format.setFontUnderline(underline);
-        cursor_.insertText(converted, format);
+        formats_.push_back(Format{colour, underline, format});
+        return formats_.back().format;
     }
 
-private:
+    struct Format {
+        Rgb colour;
+        bool underline;
+        QTextCharFormat format;
+    };
+
     ReportView& view_;
     QTextCursor cursor_;
     bool follow_ = false;
+    std::deque<Format> formats_; // stable: a format is handed out by reference
 };
 
 QString ReportView::blockText(std::string_view text) {

@@ -79,11 +79,11 @@ void RecordingHost::progressStepIt() {
     record("progress step it");
 }
 
-void RecordingHost::reportAppended(const std::string& text, Rgb, bool) {
+void RecordingHost::reportAppended(std::string_view text, Rgb, bool) {
     std::lock_guard lock(mutex_);
     report_ += text;
     if (reportHook_) {
-        reportHook_(text);
+        reportHook_(std::string(text));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/run_host.h"
@@ -27,7 +28,7 @@ public:
     void progressSetPos(int pos) override;
     void progressSetStep(int step) override;
     void progressStepIt() override;
-    void reportAppended(const std::string& text, Rgb colour, bool underline) override;
+    void reportAppended(std::string_view text, Rgb colour, bool underline) override;
     void reportCleared() override;
     void showMessage(const std::string& text) override;
     bool askYesNo(const std::string& text) override;
