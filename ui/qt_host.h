@@ -149,7 +149,7 @@ private:
     std::atomic<bool> mirrorQueued_{false};
     // Short enough that the window repaints and answers between slices, long enough that the
     // posting and the repainting stay a small part of the work.
-    std::chrono::milliseconds mirrorSlice_{20};
+    std::chrono::milliseconds mirrorSlice_{40};
     std::mutex mirrorMutex_;
     std::condition_variable mirrorMoved_;
     ReportMark mirrored_;
