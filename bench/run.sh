@@ -6,7 +6,8 @@
 #       each value read by its own SQLGetData call, one side after the other on one thread (how
 #       the comparison read its rows before the row reader), and
 #   (c) zentab-bench-fetch --fast: the same, with the rows read as (a) reads them (the row
-#       reader, a reading thread per side), still comparing nothing,
+#       reader, and a reading thread per side where the comparison uses one), still comparing
+#       nothing,
 # each as a whole process (connecting, object lists and columns included, the same in all).
 # The three run side by side, in turn, so that a busy moment of the machine hits all of them.
 # Prints one line per database system and size: the median of BENCH_REPEAT runs of each program,

@@ -2,7 +2,7 @@
 # The window benchmark. Builds in Release (build-bench-window), generates at each size a SQLite
 # table of ROWS rows (bench/generate.sh) and an empty table of the same columns, and compares the
 # two, every phase on, so that each row is reported on a line of its own:
-#   (a) zentab-batch, the report written to a file (and kept in memory, as the window keeps it);
+#   (a) zentab-batch, the report written to a file;
 #   (w) zentab-bench-window (bench/window_run.cpp): the same comparison in the real main window
 #       on the offscreen platform, timed from the start of the run to the finish message, which
 #       comes once the view shows the whole report.
