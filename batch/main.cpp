@@ -334,7 +334,7 @@ int main(int argc, char** argv) {
     // Names are upper-cased in the code page of the user's locale.
     std::setlocale(LC_CTYPE, "");
     // Before any driver is loaded.
-    zentab::switchOffSqliteMemoryStatistics();
+    zentab::setUpSqliteLibrary();
     Options options;
     CLI::App app{"Compares two databases, each an ODBC data source or a snapshot file, and writes "
                  "the report, or writes a snapshot of one database.\n\nExit status: 0 finished, "

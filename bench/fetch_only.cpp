@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
     }
     // As zentab-batch does now; the rows read the former way are read as they were then.
     if (fast) {
-        switchOffSqliteMemoryStatistics();
+        setUpSqliteLibrary();
     }
 
     StderrHost host;

@@ -71,8 +71,7 @@ trap cleanup EXIT
 settings=(--set b_DoTabStruct=0 --set b_DoIndex=0 --set b_DoViewStruct=0 --set b_DoViewData=0
     --set b_DoProcStruct=0)
 
-# The report of (a) goes straight to a file (b_OnlyToFile): zentab-batch --report keeps the whole
-# report in memory as well, which would measure the size of the report, not of the comparison.
+# The report of (a) goes straight to a file (b_OnlyToFile), as unattended runs write it.
 to_file=(--set b_OnlyToFile=1 --set "s_AutoSaveFile=$work/report.txt")
 
 # Runs a command under GNU time; leaves "seconds peak-KiB" in $work/measured. The wall time is
@@ -101,21 +100,36 @@ median() {
 
 # Median times of (a), (b) and (c), highest peak memory of (a): one line added to
 # $work/results. The three programs run in turn within each repetition, so that a busy moment of
-# a shared machine slows all three rather than one, and the median leaves such moments out.
+# a shared machine slows all three rather than one, and the median leaves such moments out; the
+# order turns from one repetition to the next, so that none always runs after the same one (a
+# machine that slows down under a long load of both cores would otherwise favour one of them).
 measure() {
     local dbms=$1 rows=$2 db1=$3 db2=$4
-    local times_a=() times_b=() times_c=() rss_a=0 lines seconds kib
+    local times_a=() times_b=() times_c=() rss_a=0 lines seconds kib round=0 program
+    local orders=("b c a" "c a b" "a b c")
     for _ in $(seq "$repeat"); do
-        timed "$build/bench/zentab-bench-fetch" --db1 "$db1" --db2 "$db2" "${settings[@]}"
-        read -r seconds kib <"$work/measured"
-        times_b+=("$seconds")
-        timed "$build/bench/zentab-bench-fetch" --fast --db1 "$db1" --db2 "$db2" "${settings[@]}"
-        read -r seconds kib <"$work/measured"
-        times_c+=("$seconds")
-        timed "$batch" --db1 "$db1" --db2 "$db2" "${settings[@]}" "${to_file[@]}"
-        read -r seconds kib <"$work/measured"
-        times_a+=("$seconds")
-        [ "$kib" -gt "$rss_a" ] && rss_a=$kib
+        for program in ${orders[$((round % 3))]}; do
+            case $program in
+            a)
+                timed "$batch" --db1 "$db1" --db2 "$db2" "${settings[@]}" "${to_file[@]}"
+                read -r seconds kib <"$work/measured"
+                times_a+=("$seconds")
+                [ "$kib" -gt "$rss_a" ] && rss_a=$kib
+                ;;
+            b)
+                timed "$build/bench/zentab-bench-fetch" --db1 "$db1" --db2 "$db2" "${settings[@]}"
+                read -r seconds kib <"$work/measured"
+                times_b+=("$seconds")
+                ;;
+            c)
+                timed "$build/bench/zentab-bench-fetch" --fast --db1 "$db1" --db2 "$db2" \
+                    "${settings[@]}"
+                read -r seconds kib <"$work/measured"
+                times_c+=("$seconds")
+                ;;
+            esac
+        done
+        round=$((round + 1))
     done
     # Rows written to the report: two per changed row, one per deleted or inserted row.
     lines=$(grep -a -E $'^[<>] ' "$work/report.txt" | grep -c -v -E '^. DATABASE [12]:  ' || true)

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "db/diagnostics.h"
+#include "db/library_settings.h"
 #include "db/odbc_access.h"
 #include "db/row_text.h"
 #include "db/side_host.h"
@@ -422,7 +423,11 @@ void DatabaseSource::OpenSnapshotForReading() {
 
 bool DatabaseSource::readsAheadBeside(const DatabaseSource* other) const {
     return !isSqliteDriver(driverName) || other == nullptr || other->b_IsSnapshot ||
-           !isSqliteDriver(other->driverName);
+           !isSqliteDriver(other->driverName) || sqliteLibraryMultiThread();
+}
+
+bool DatabaseSource::cancelsFromAnotherThread() const {
+    return !isSqliteDriver(driverName);
 }
 
 // Owner and names

@@ -147,10 +147,13 @@ public:
     std::string driverName;
     RowReading rowReading = RowReading::PerValue;
     // Whether this side's rows are best read on a thread of their own while `other` (a side
-    // being read at the same time, or none) is read too. Not so for two sides of the SQLite
-    // driver: the SQLite library takes one lock of the whole process for every allocation, and
-    // two threads reading through it at once spend more on that lock than they gain.
+    // being read at the same time, or none) is read too. Two sides of the SQLite driver only
+    // when the SQLite library runs without its locks (setUpSqliteLibrary): with them, two
+    // threads reading through it at once spend more on its locks than they gain.
     bool readsAheadBeside(const DatabaseSource* other) const;
+    // Whether a fetch on this side's statement may be cancelled from another thread. Not with
+    // the SQLite driver: its SQLCancel closes the statement as well, under the running fetch.
+    bool cancelsFromAnotherThread() const;
     std::string userName;
     std::string serverName;
     std::string databaseFile;

@@ -159,7 +159,7 @@ RowReading RowReader::prepare() {
 }
 
 void RowReader::cancel() {
-    if (statement_) {
+    if (statement_ && side_.cancelsFromAnotherThread()) {
         SQLCancel(stmt(statement_));
     }
 }

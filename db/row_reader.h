@@ -26,7 +26,8 @@ public:
     FetchResult next(std::string& row);
 
     // Asks the driver to give up the call in progress on the statement (a fetch on another
-    // thread). Any thread.
+    // thread), where the side's driver allows that; otherwise the fetch runs to its end. Any
+    // thread.
     void cancel();
 
     // How the rows are read, once the first row has been asked for.

@@ -48,7 +48,7 @@ bool openSide(zentab::MainWindow& window, int number, const QCommandLineParser& 
 
 int main(int argc, char** argv) {
     // Before any driver is loaded.
-    zentab::switchOffSqliteMemoryStatistics();
+    zentab::setUpSqliteLibrary();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName("Zentab");
     QCoreApplication::setApplicationVersion(ZENTAB_VERSION);

@@ -1,5 +1,5 @@
-// The SQLite library's memory statistics, switched off before the SQLite driver is loaded: the
-// driver then reads as before, through the very library whose statistics are off.
+// The SQLite library set up before the SQLite driver is loaded: the driver then reads as before,
+// through the very library whose statistics are off and whose connections take no locks.
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,9 @@
 namespace zentab {
 namespace {
 
-TEST(LibrarySettings, SqliteStatisticsOffBeforeTheDriverLoads) {
-    if (!switchOffSqliteMemoryStatistics()) {
+TEST(LibrarySettings, SqliteSetUpBeforeTheDriverLoads) {
+    EXPECT_FALSE(sqliteLibraryMultiThread());
+    if (!setUpSqliteLibrary()) {
         // CTest runs each test in a process of its own, where no driver has been loaded yet.
         GTEST_SKIP() << "the SQLite library is already in use in this process";
     }
@@ -45,8 +46,25 @@ TEST(LibrarySettings, SqliteStatisticsOffBeforeTheDriverLoads) {
     auto used = reinterpret_cast<MemoryUsed>(dlsym(library, "sqlite3_memory_used"));
     ASSERT_NE(used, nullptr);
     EXPECT_EQ(used(), 0);
-    // In use, the library refuses the setting: asking again changes nothing.
-    EXPECT_FALSE(switchOffSqliteMemoryStatistics());
+
+    // A connection opened now has no lock of its own.
+    using Open = int (*)(const char*, void**, int, const char*);
+    using Mutex = void* (*)(void*);
+    using Close = int (*)(void*);
+    auto open = reinterpret_cast<Open>(dlsym(library, "sqlite3_open_v2"));
+    auto mutex = reinterpret_cast<Mutex>(dlsym(library, "sqlite3_db_mutex"));
+    auto close = reinterpret_cast<Close>(dlsym(library, "sqlite3_close"));
+    ASSERT_TRUE(open != nullptr && mutex != nullptr && close != nullptr);
+    void* db = nullptr;
+    constexpr int kReadWriteCreate = 0x2 | 0x4;
+    ASSERT_EQ(open(":memory:", &db, kReadWriteCreate, nullptr), 0);
+    EXPECT_EQ(mutex(db), nullptr);
+    close(db);
+    EXPECT_TRUE(sqliteLibraryMultiThread());
+
+    // In use, the library refuses the settings: asking again changes nothing.
+    EXPECT_FALSE(setUpSqliteLibrary());
+    EXPECT_TRUE(sqliteLibraryMultiThread());
     dlclose(library);
 }
 
