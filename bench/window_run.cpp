@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 
+#include "db/library_settings.h"
 #include "engine/stored_side.h"
 #include "ui/dialogs/control_panel.h"
 #include "ui/main_window.h"
@@ -87,6 +88,8 @@ bool openSide(zentab::MainWindow& window, int number, const char* connect) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the desktop program does, before any driver is loaded.
+    zentab::setUpSqliteLibrary();
     QApplication app(argc, argv);
     const char* db[2] = {nullptr, nullptr};
     qint64 pauseAt = -1;
