@@ -303,9 +303,17 @@ void QtHost::progressStepIt() {
     });
 }
 
-void QtHost::reportAppended(std::string_view, Rgb, bool) {
+void QtHost::reportAppended(std::string_view text, Rgb, bool) {
     // The piece is in the document already, where the view reads it with its neighbours.
     reportChanged();
+    if (QThread::currentThread() == thread()) {
+        return;
+    }
+    sinceLagCheck_ += text.size();
+    if (sinceLagCheck_ >= kLagCheckBytes) {
+        sinceLagCheck_ = 0;
+        holdBackWhileViewLags();
+    }
 }
 
 void QtHost::reportCleared() {
@@ -381,6 +389,26 @@ void QtHost::awaitMirrored() {
         return detached_ || mirrored_.generation > end.generation ||
                (mirrored_.generation == end.generation && mirrored_.offset >= end.offset);
     });
+}
+
+void QtHost::holdBackWhileViewLags() {
+    if (detached_ || document_ == nullptr) {
+        return;
+    }
+    // Only the worker appends, and it is here: the end stays where it is while it waits.
+    const ReportMark end = document_->end();
+    auto behind = [&] {
+        if (mirrored_.generation != end.generation) {
+            // A view still on an older generation has all of this one to take in.
+            return mirrored_.generation < end.generation ? end.offset : std::size_t{0};
+        }
+        return end.offset > mirrored_.offset ? end.offset - mirrored_.offset : std::size_t{0};
+    };
+    std::unique_lock lock(mirrorMutex_);
+    if (behind() <= mostBehind_) {
+        return;
+    }
+    mirrorMoved_.wait(lock, [&] { return detached_ || behind() <= mostBehind_ / 2; });
 }
 
 QProgressDialog* QtHost::savingWindow() const {

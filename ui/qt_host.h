@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -88,6 +89,9 @@ public:
     // The window thread's time for one slice of taking in the report (tests shorten it to
     // make a small report take many slices).
     void setMirrorSlice(std::chrono::milliseconds slice) { mirrorSlice_ = slice; }
+    // How far, in bytes of the report, the worker may run ahead of the view before it waits
+    // for the view (tests lower it). Before a run.
+    void setMostBehind(std::size_t bytes) { mostBehind_ = bytes; }
     // The window is going away: from now on every call returns at once without touching a
     // window (messages dropped, questions answered No / Cancel), so the worker can no longer
     // wait for the window thread. Any thread.
@@ -133,6 +137,10 @@ private:
     // Worker: waits until the view shows all the document holds now, so that a box or a
     // question comes after the report lines written before it, as in the document.
     void awaitMirrored();
+    // Worker: while the view is more than mostBehind_ bytes behind the document, waits until it
+    // has taken in half of that, so that what the view shows stays close to what the run is
+    // doing: lines written before a Pause or a Stop are on screen soon after it.
+    void holdBackWhileViewLags();
 
     QPointer<QWidget> window_;
     QPointer<ReportView> view_;
@@ -150,6 +158,11 @@ private:
     // Short enough that the window repaints and answers between slices, long enough that the
     // posting and the repainting stay a small part of the work.
     std::chrono::milliseconds mirrorSlice_{40};
+    // A tenth of a second or so of the view's work; looked at after every lagCheck_ bytes the
+    // worker appends (counted by the worker alone).
+    std::size_t mostBehind_ = std::size_t{8} << 20;
+    static constexpr std::size_t kLagCheckBytes = std::size_t{256} << 10;
+    std::size_t sinceLagCheck_ = 0;
     std::mutex mirrorMutex_;
     std::condition_variable mirrorMoved_;
     ReportMark mirrored_;

@@ -315,6 +315,45 @@ TEST_F(ReportInWindow, PiecesDoNotWaitForTheWindowAndFindAndPrintReachWhatItHasN
     expectViewShowsDocument(view, report);
 }
 
+TEST_F(ReportInWindow, AWorkerFarAheadOfTheViewWaitsForIt) {
+    auto window = newWindow();
+    constexpr std::size_t kMostBehind = 64 << 10;
+    window->host().setMostBehind(kMostBehind);
+    std::atomic<bool> inPhase{false};
+    std::atomic<bool> go{false};
+    std::atomic<bool> written{false};
+    window->session().phases.tableList = [&](Session& s) {
+        inPhase = true;
+        while (!go) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (int i = 0; i < 3000; ++i) {
+            writePiece(s, i, true);
+        }
+        written = true;
+    };
+    ASSERT_TRUE(window->startRun());
+    ASSERT_TRUE(turnEventLoopUntil([&] { return inPhase.load(); }));
+    const ReportDocument& report = window->session().report;
+
+    // With the window thread turning no event loop, the worker writes on only until it is a
+    // few portions ahead of the view, then waits.
+    go = true;
+    ASSERT_TRUE(waitWithoutEvents([&] { return report.end().offset > kMostBehind; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::size_t reached = report.end().offset;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(written.load());
+    EXPECT_EQ(report.end().offset, reached);
+    EXPECT_LT(reached, std::size_t{512} << 10);
+
+    // As the view takes the report in, the worker goes on to the end.
+    ASSERT_TRUE(turnEventLoopUntil([&] { return !window->driver().workerActive(); }));
+    EXPECT_TRUE(written.load());
+    EXPECT_GT(report.end().offset, std::size_t{600} << 10);
+    expectViewShowsDocument(window->reportView(), report);
+}
+
 // How many lines a report has, and its last line.
 struct Shown {
     int lines = 0;
