@@ -54,18 +54,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTAB_WITH_Q
 cmake --build "$build" --target zentab-batch zentab-bench-fetch >/dev/null
 batch=${BENCH_BATCH:-$build/zentab-batch}
 
-# The databases, the server and the reports live in a new folder, removed at the end. The
-# server (running as user postgres when we are root) must be able to enter it.
-work=$(mktemp -d /tmp/zentab-bench.XXXXXX)
-chmod 755 "$work"
-pg_started=0
-cleanup() {
-    if [ "$pg_started" -eq 1 ]; then
-        "$root/scripts/pg_server.sh" stop "$work/pg" || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=bench/common.sh
+. "$root/bench/common.sh"
+make_work zentab-bench
 
 # Only the table rows are compared: every other phase is off, in both programs.
 settings=(--set b_DoTabStruct=0 --set b_DoIndex=0 --set b_DoViewStruct=0 --set b_DoViewData=0
@@ -73,24 +64,6 @@ settings=(--set b_DoTabStruct=0 --set b_DoIndex=0 --set b_DoViewStruct=0 --set b
 
 # The report of (a) goes straight to a file (b_OnlyToFile), as unattended runs write it.
 to_file=(--set b_OnlyToFile=1 --set "s_AutoSaveFile=$work/report.txt")
-
-# Runs a command under GNU time; leaves "seconds peak-KiB" in $work/measured. The wall time is
-# taken here, to the millisecond (GNU time gives hundredths).
-timed() {
-    local status=0 start end
-    start=$(date +%s%N)
-    /usr/bin/time -f "%M" -o "$work/time" "$@" >"$work/out" 2>"$work/err" || status=$?
-    end=$(date +%s%N)
-    # zentab-batch exits with 1 when it found differences, which it must here.
-    if [ "$status" -gt 1 ]; then
-        echo "bench/run.sh: $1 failed with status $status:" >&2
-        cat "$work/err" >&2
-        exit 1
-    fi
-    local ns=$((end - start))
-    echo "$((ns / 1000000000)).$(printf %03d $((ns / 1000000 % 1000)))" \
-        "$(tail -n 1 "$work/time")" >"$work/measured"
-}
 
 # The median of the numbers given.
 median() {

@@ -30,16 +30,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTAB_WITH_Q
 cmake --build "$build" --target zentab-batch >/dev/null
 after=$build/zentab-batch
 
-work=$(mktemp -d /tmp/zentab-schema-bench.XXXXXX)
-chmod 755 "$work"
-pg_started=0
-cleanup() {
-    if [ "$pg_started" -eq 1 ]; then
-        "$root/scripts/pg_server.sh" stop "$work/pg" || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=bench/common.sh
+. "$root/bench/common.sh"
+make_work zentab-schema-bench
 
 # Columns and indexes of tables only; no rows, views or procedures.
 settings=(--set b_DoTabStruct=1 --set b_DoIndex=1 --set b_DoTabData=0 --set b_DoViewStruct=0
@@ -47,7 +40,7 @@ settings=(--set b_DoTabStruct=1 --set b_DoIndex=1 --set b_DoTabData=0 --set b_Do
 
 # Seconds (to the millisecond) of one run of $1 with the rest as arguments, into $work/seconds;
 # the report goes to $work/<tag>.report.
-timed() {
+run_once() {
     local tag=$1 program=$2 status=0 start end
     shift 2
     start=$(date +%s%N)
@@ -82,10 +75,10 @@ measure() {
     : >"$work/before.times"
     for _ in $(seq "$repeat"); do
         if [ -n "$before" ]; then
-            timed before "$before" "$@"
+            run_once before "$before" "$@"
             cat "$work/seconds" >>"$work/before.times"
         fi
-        timed after "$after" "$@"
+        run_once after "$after" "$@"
         cat "$work/seconds" >>"$work/after.times"
     done
     if [ -n "$before" ]; then

@@ -38,27 +38,11 @@ echo "== Building (Release) in $build" >&2
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTAB_TESTS=OFF >/dev/null
 cmake --build "$build" --target zentab-batch zentab-bench-window >/dev/null
 
-work=$(mktemp -d /tmp/zentab-window-bench.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/common.sh
+. "$root/bench/common.sh"
+make_work zentab-window-bench
 # The window reads and writes no preferences of the user's.
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$work/config
-
-# Runs a command under GNU time; leaves "seconds peak-KiB" in $work/measured.
-timed() {
-    local status=0 start end
-    start=$(date +%s%N)
-    /usr/bin/time -f "%M" -o "$work/time" "$@" >"$work/out" 2>"$work/err" || status=$?
-    end=$(date +%s%N)
-    # zentab-batch exits with 1 when it found differences, which it must here.
-    if [ "$status" -gt 1 ]; then
-        echo "bench/window.sh: $1 failed with status $status:" >&2
-        cat "$work/err" >&2
-        exit 1
-    fi
-    local ns=$((end - start))
-    echo "$((ns / 1000000000)).$(printf %03d $((ns / 1000000 % 1000)))" \
-        "$(tail -n 1 "$work/time")" >"$work/measured"
-}
 
 # The value of key $1 in the window program's line of output.
 value() {

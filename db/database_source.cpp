@@ -48,15 +48,15 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
+bool isSqliteDriver(std::string_view name) {
+    return name.starts_with("sqlite3odbc") || name.starts_with("libsqlite3odbc");
+}
+
 // Bound buffers and arrays of rows are used only with drivers whose texts were shown to be the
 // same through them as through SQLGetData, and which read a value of any row of an array back
 // after SQLSetPos. MariaDB Connector/ODBC 3.1 fails the second (it reads from the wrong row) and
 // formats a bound double to fit its buffer, so it stays with SQLGetData, as does every driver
 // not named here.
-bool isSqliteDriver(std::string_view name) {
-    return name.starts_with("sqlite3odbc") || name.starts_with("libsqlite3odbc");
-}
-
 RowReading rowReadingOf(const std::string& driverName) {
     const std::string_view name = driverName;
     if (name.starts_with("psqlodbc")) {

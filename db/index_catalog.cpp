@@ -66,8 +66,7 @@ std::string infoText(DatabaseSource& side, SQLUSMALLINT type) {
 // psqlODBC on a server whose catalog the query is written for.
 bool readable(DatabaseSource& side) {
     if (side.b_IsSnapshot || side.connection().get() == nullptr ||
-        infoText(side, SQL_DRIVER_NAME).rfind("psqlodbc", 0) != 0 ||
-        infoText(side, SQL_DBMS_NAME) != "PostgreSQL") {
+        !side.driverName.starts_with("psqlodbc") || infoText(side, SQL_DBMS_NAME) != "PostgreSQL") {
         return false;
     }
     const std::string version = infoText(side, SQL_DBMS_VER);

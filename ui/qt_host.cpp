@@ -385,10 +385,7 @@ void QtHost::awaitMirrored() {
     const ReportMark end = document_->end();
     queueMirrorSlice();
     std::unique_lock lock(mirrorMutex_);
-    mirrorMoved_.wait(lock, [&] {
-        return detached_ || mirrored_.generation > end.generation ||
-               (mirrored_.generation == end.generation && mirrored_.offset >= end.offset);
-    });
+    waitForView(lock, end, 0);
 }
 
 void QtHost::holdBackWhileViewLags() {
@@ -397,18 +394,22 @@ void QtHost::holdBackWhileViewLags() {
     }
     // Only the worker appends, and it is here: the end stays where it is while it waits.
     const ReportMark end = document_->end();
-    auto behind = [&] {
-        if (mirrored_.generation != end.generation) {
-            // A view still on an older generation has all of this one to take in.
-            return mirrored_.generation < end.generation ? end.offset : std::size_t{0};
-        }
-        return end.offset > mirrored_.offset ? end.offset - mirrored_.offset : std::size_t{0};
-    };
     std::unique_lock lock(mirrorMutex_);
-    if (behind() <= mostBehind_) {
-        return;
+    if (unmirrored(end) > mostBehind_) {
+        waitForView(lock, end, mostBehind_ / 2);
     }
-    mirrorMoved_.wait(lock, [&] { return detached_ || behind() <= mostBehind_ / 2; });
+}
+
+std::size_t QtHost::unmirrored(ReportMark end) const {
+    if (mirrored_.generation != end.generation) {
+        // A view still on an older generation has the clear to show and all of this one.
+        return mirrored_.generation < end.generation ? end.offset + 1 : 0;
+    }
+    return end.offset > mirrored_.offset ? end.offset - mirrored_.offset : 0;
+}
+
+void QtHost::waitForView(std::unique_lock<std::mutex>& lock, ReportMark end, std::size_t bytes) {
+    mirrorMoved_.wait(lock, [&] { return detached_ || unmirrored(end) <= bytes; });
 }
 
 QProgressDialog* QtHost::savingWindow() const {

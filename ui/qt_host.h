@@ -141,6 +141,12 @@ private:
     // has taken in half of that, so that what the view shows stays close to what the run is
     // doing: lines written before a Pause or a Stop are on screen soon after it.
     void holdBackWhileViewLags();
+    // Bytes of the document up to `end` the view has still to take in, one more while it has a
+    // clear to show. Under mirrorMutex_.
+    std::size_t unmirrored(ReportMark end) const;
+    // Worker, holding `lock` on mirrorMutex_: waits until the view is at most `bytes` short of
+    // `end`, or the window is going away.
+    void waitForView(std::unique_lock<std::mutex>& lock, ReportMark end, std::size_t bytes);
 
     QPointer<QWidget> window_;
     QPointer<ReportView> view_;

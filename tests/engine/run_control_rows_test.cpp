@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "data/data_fixture.h"
@@ -22,14 +21,8 @@ constexpr int kRows = 40000;
 class RowsInFlight : public test::DataRun {
 protected:
     void SetUp() override {
-        std::optional<std::string> server = test::postgresConnectString();
-        if (!server) {
-            if (test::postgresRequired()) {
-                FAIL() << test::kPostgresMissing;
-            }
-            GTEST_SKIP() << test::kPostgresMissing;
-        }
-        pg_ = *server;
+        ZENTAB_REQUIRE_POSTGRES(server);
+        pg_ = server;
         schema_ = test::testObjectName(60);
         const std::string count = std::to_string(kRows);
         test::executeSql(sqlite1(),

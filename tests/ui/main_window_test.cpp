@@ -52,29 +52,8 @@ QString lastBlock(const ReportView& view) {
     return view.document()->lastBlock().text();
 }
 
-class WindowRun : public ::testing::Test {
+class WindowRun : public SnapshotWindowTest {
 protected:
-    WindowRun() {
-        writeEmptySnapshot(dir.file("one.zsn"));
-        writeEmptySnapshot(dir.file("two.zsn"));
-    }
-
-    // A shown window with both sides and no phases; the test sets the ones it needs.
-    std::unique_ptr<MainWindow> newWindow() {
-        auto window = std::make_unique<MainWindow>();
-        auto prompts = std::make_unique<ScriptedPrompts>();
-        this->prompts = prompts.get();
-        window->host().setPrompts(std::move(prompts));
-        for (int number = 1; number <= 2; ++number) {
-            const std::string path = dir.file(number == 1 ? "one.zsn" : "two.zsn");
-            window->setSide(number, DatabaseSource::ConnectInteractive(window->host(), true, path,
-                                                                       nullptr, " -#/$%&*"));
-        }
-        window->session().phases = PhaseTable{};
-        window->show();
-        return window;
-    }
-
     // A table-list phase that polls the run-control flags until the run is stopped, keeping
     // the worker busy with calls into the window meanwhile.
     void pollUntilStopped(MainWindow& window) {
@@ -98,8 +77,6 @@ protected:
         };
     }
 
-    TempDir dir;
-    ScriptedPrompts* prompts = nullptr; // owned by the window's host
     std::atomic<bool> inPhase{false};
     std::atomic<int> phasesEntered{0};
     std::atomic<int> phasesLeft{0};

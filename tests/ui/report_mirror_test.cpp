@@ -144,38 +144,12 @@ template <typename Done> bool waitWithoutEvents(Done done) {
     return true;
 }
 
-class ReportInWindow : public ::testing::Test {
+class ReportInWindow : public SnapshotWindowTest {
 protected:
-    ReportInWindow() {
-        writeEmptySnapshot(dir.file("one.zsn"));
-        writeEmptySnapshot(dir.file("two.zsn"));
-    }
-
-    // A shown window with two empty snapshot sides and no phases.
-    std::unique_ptr<MainWindow> newWindow(std::unique_ptr<ScriptedPrompts> answers = nullptr) {
-        auto window = std::make_unique<MainWindow>();
-        if (!answers) {
-            answers = std::make_unique<ScriptedPrompts>();
-        }
-        prompts = answers.get();
-        window->host().setPrompts(std::move(answers));
-        for (int number = 1; number <= 2; ++number) {
-            const std::string path = dir.file(number == 1 ? "one.zsn" : "two.zsn");
-            window->setSide(number, DatabaseSource::ConnectInteractive(window->host(), true, path,
-                                                                       nullptr, " -#/$%&*"));
-        }
-        window->session().phases = PhaseTable{};
-        window->show();
-        return window;
-    }
-
     void runToTheEnd(MainWindow& window) {
         ASSERT_TRUE(window.startRun());
         ASSERT_TRUE(turnEventLoopUntil([&] { return !window.driver().workerActive(); }));
     }
-
-    TempDir dir;
-    ScriptedPrompts* prompts = nullptr; // owned by the window's host
 };
 
 TEST_F(ReportInWindow, ManyPiecesWithAClearAmongThemAreShownInOrderWithTheirColours) {

@@ -1,6 +1,7 @@
 #pragma once
-// Helpers of the window tests: answers for the program's questions, and a bounded wait that
-// keeps the event loop turning (the worker's calls into the window need it).
+// Helpers of the window tests: answers for the program's questions, a bounded wait that keeps
+// the event loop turning (the worker's calls into the window need it), and a main window on two
+// empty snapshots.
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -9,11 +10,19 @@
 #include <QString>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <deque>
+#include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
+#include "db/database_source.h"
+#include "support/run_fixture.h"
+#include "support/temp_dir.h"
+#include "ui/main_window.h"
 #include "ui/qt_host.h"
 
 // Readable QStrings in GoogleTest's messages (found by argument-dependent lookup).
@@ -91,5 +100,41 @@ template <typename Done> bool turnEventLoopUntil(Done done) {
     }
     return true;
 }
+
+// Tests of a main window whose two sides are empty snapshots in the test's own folder.
+class SnapshotWindowTest : public ::testing::Test {
+protected:
+    SnapshotWindowTest() {
+        writeEmptySnapshot(dir.file("one.zsn"));
+        writeEmptySnapshot(dir.file("two.zsn"));
+    }
+
+    // A shown window with both sides and no phases; the test sets the ones it needs. `answers`
+    // (Yes to everything when none are given) answer its questions; `preferencePath`, when
+    // given, is the file it keeps its preferences in.
+    std::unique_ptr<MainWindow> newWindow(std::unique_ptr<ScriptedPrompts> answers = nullptr,
+                                          const std::optional<std::string>& preferencePath = {}) {
+        auto window = std::make_unique<MainWindow>();
+        if (preferencePath) {
+            window->setPreferencePath(*preferencePath);
+        }
+        if (!answers) {
+            answers = std::make_unique<ScriptedPrompts>();
+        }
+        prompts = answers.get();
+        window->host().setPrompts(std::move(answers));
+        for (int number = 1; number <= 2; ++number) {
+            const std::string path = dir.file(number == 1 ? "one.zsn" : "two.zsn");
+            window->setSide(number, DatabaseSource::ConnectInteractive(window->host(), true, path,
+                                                                       nullptr, " -#/$%&*"));
+        }
+        window->session().phases = PhaseTable{};
+        window->show();
+        return window;
+    }
+
+    TempDir dir;
+    ScriptedPrompts* prompts = nullptr; // owned by the window's host
+};
 
 } // namespace zentab::test

@@ -36,27 +36,11 @@
 namespace zentab::test {
 namespace {
 
-class WindowCommands : public ::testing::Test {
+class WindowCommands : public SnapshotWindowTest {
 protected:
-    WindowCommands() {
-        writeEmptySnapshot(dir.file("one.zsn"));
-        writeEmptySnapshot(dir.file("two.zsn"));
-    }
-
+    // Its preferences in the test's folder.
     std::unique_ptr<MainWindow> newWindow() {
-        auto window = std::make_unique<MainWindow>();
-        window->setPreferencePath(dir.file("prefs.conf"));
-        auto owned = std::make_unique<ScriptedPrompts>();
-        prompts = owned.get();
-        window->host().setPrompts(std::move(owned));
-        for (int number = 1; number <= 2; ++number) {
-            const std::string path = dir.file(number == 1 ? "one.zsn" : "two.zsn");
-            window->setSide(number, DatabaseSource::ConnectInteractive(window->host(), true, path,
-                                                                       nullptr, " -#/$%&*"));
-        }
-        window->session().phases = PhaseTable{};
-        window->show();
-        return window;
+        return SnapshotWindowTest::newWindow(nullptr, dir.file("prefs.conf"));
     }
 
     // Runs a comparison whose only phase writes `text` and waits for its end.
@@ -86,9 +70,6 @@ protected:
         EXPECT_TRUE(file.load(dir.file("prefs.conf"), error)) << error;
         return file.read(section, key).value_or("<absent>");
     }
-
-    TempDir dir;
-    ScriptedPrompts* prompts = nullptr;
 };
 
 // Each entry of the context menu with whether it is enabled; "-" for a separator.
