@@ -5,10 +5,10 @@
 // time and zentab-batch's is the cost of the comparison.
 //
 // By default each value is read with its own SQLGetData call, one side after the other on one
-// thread, with the SQLite library's memory statistics on: the way rows were read before the row
-// reader. With --fast the rows are read as the data comparison reads them now: through the row
-// reader (bound buffers, arrays of rows where the driver allows), a reading thread per side
-// where the comparison uses one, and the SQLite library's memory statistics off.
+// thread, with the SQLite library as it comes: the way rows were read before the row reader.
+// With --fast the rows are read as the data comparison reads them now: through the row reader
+// (bound buffers, arrays of rows where the driver allows), a reading thread per side where the
+// comparison uses one, and the SQLite library set up as zentab-batch sets it up.
 //
 //   zentab-bench-fetch --db1 CONNECT --db2 CONNECT [--set KEY=VALUE ...] [--fast] [--statements]
 //
