@@ -9,7 +9,7 @@
 # Prints one line per size: the mean times of BENCH_REPEAT runs of each, the ratio w/a, the
 # largest gap of the window's event loop over all runs (a timer ticking every 5 ms), and the
 # peak resident memory of each. At the largest size, from 500,000 rows on, one more window run
-# clicks Pause after 3 s, Resume a second later and Stop at 6 s, and prints how late the clicks
+# clicks Pause after 1 s, Resume a second later and Stop at 3 s, and prints how late the clicks
 # came and how long the worker took to stop writing and the view to show the stop line.
 #
 #   bench/window.sh [ROWS ...]          default: 100000 1000000
@@ -88,9 +88,9 @@ cat "$work/results"
 # Pause, Resume and Stop during a run of the largest size (its databases are still there), when
 # that run lasts long enough.
 if [ "$last" -ge 500000 ]; then
-    echo "== $last rows: Pause at 3 s, Resume at 4 s, Stop at 6 s" >&2
-    timed "$build/bench/zentab-bench-window" --db1 "$db1" --db2 "$db2" --pause-at 3000 \
-        --stop-at 6000
+    echo "== $last rows: Pause at 1 s, Resume at 2 s, Stop at 3 s" >&2
+    timed "$build/bench/zentab-bench-window" --db1 "$db1" --db2 "$db2" --pause-at 1000 \
+        --stop-at 3000
     echo "clicks at $last rows: late by at most $(value click_late_ms) ms; the worker stopped" \
         "writing $(value pause_ms) ms after Pause and $(value stop_ms) ms after Stop; the stop" \
         "line was shown $(value stop_shown_ms) ms after Stop; largest gap $(value max_gap_ms) ms"

@@ -18,7 +18,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTextBlock>
 #include <QTimer>
 
 #include <algorithm>
@@ -182,7 +181,7 @@ int main(int argc, char** argv) {
 
     const zentab::ReportView& view = window->reportView();
     const int lines = document.lineCount();
-    const bool viewOk = view.document()->blockCount() == lines;
+    const bool viewOk = view.lineCount() == lines;
     std::printf("shown_s=%.3f written_s=%.3f max_gap_ms=%lld lines=%d bytes=%zu view_ok=%d "
                 "peak_rss_mib=%.1f",
                 (answers.finishedMs >= 0 ? answers.finishedMs : endedMs) / 1000.0,
@@ -196,7 +195,7 @@ int main(int argc, char** argv) {
                     static_cast<long long>(std::max<qint64>(0, pausedAtMs - pauseClickMs)));
     }
     if (stopClickMs >= 0) {
-        const bool stopShown = view.document()->lastBlock().text() == "Zentab Stopped ...";
+        const bool stopShown = view.lineText(view.lineCount() - 1) == "Zentab Stopped ...";
         std::printf(" stop_ms=%lld stop_shown_ms=%lld",
                     static_cast<long long>(std::max<qint64>(0, watch.lastGrowthMs - stopClickMs)),
                     static_cast<long long>(stopShown ? endedMs - stopClickMs : -1));

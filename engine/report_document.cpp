@@ -141,12 +141,12 @@ ReportMark ReportDocument::end() const {
     return ReportMark{generation_, text_.size()};
 }
 
-ReportTail ReportDocument::after(ReportMark mark, std::size_t maxBytes) const {
+ReportAdvance ReportDocument::advance(ReportMark mark, std::size_t maxBytes) const {
     std::lock_guard lock(mutex_);
-    ReportTail tail;
+    ReportAdvance step;
     // Within a generation the text only grows; anything else means the reader's text is gone.
     if (mark.generation != generation_ || mark.offset > text_.size()) {
-        tail.cleared = true;
+        step.cleared = true;
         mark = ReportMark{generation_, 0};
     }
     const std::size_t from = mark.offset;
@@ -159,9 +159,33 @@ ReportTail ReportDocument::after(ReportMark mark, std::size_t maxBytes) const {
                                      : findBreak(text_, from + maxBytes);
         to = scan != std::string::npos ? lineEnd(text_, scan) : text_.size();
     }
-    tail.end = ReportMark{generation_, to};
-    tail.text.assign(text_, from, to - from);
+    step.end = ReportMark{generation_, to};
 
+    auto lineOf = [this](std::size_t offset) {
+        return static_cast<std::size_t>(
+                   std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset) -
+                   lineStarts_.begin()) -
+               1;
+    };
+    const std::size_t first = lineOf(from);
+    const std::size_t last = lineOf(to);
+    step.lines = static_cast<int>(last + 1);
+    for (std::size_t n = first; n <= last; ++n) {
+        const std::size_t end = n + 1 < lineStarts_.size() ? std::min(lineStarts_[n + 1], to) : to;
+        const std::size_t bytes = end > lineStarts_[n] ? end - lineStarts_[n] : 0;
+        if (n == first || bytes > step.widestBytes) {
+            step.widestLine = static_cast<int>(n);
+            step.widestBytes = bytes;
+        }
+    }
+    return step;
+}
+
+std::vector<ReportRun> ReportDocument::runsOver(std::size_t from, std::size_t to) const {
+    std::vector<ReportRun> over;
+    if (from >= to) {
+        return over;
+    }
     // The first run that reaches past `from`, then every run that starts before `to`.
     auto run = std::upper_bound(
         runs_.begin(), runs_.end(), from,
@@ -169,9 +193,45 @@ ReportTail ReportDocument::after(ReportMark mark, std::size_t maxBytes) const {
     for (; run != runs_.end() && run->start < to; ++run) {
         const std::size_t begin = std::max(run->start, from);
         const std::size_t end = std::min(run->start + run->length, to);
-        tail.runs.push_back(ReportRun{begin - from, end - begin, run->colour, run->underline});
+        over.push_back(ReportRun{begin - from, end - begin, run->colour, run->underline});
     }
-    return tail;
+    return over;
+}
+
+std::vector<ReportLine> ReportDocument::lines(int first, int count, ReportMark upTo) const {
+    std::lock_guard lock(mutex_);
+    std::vector<ReportLine> lines;
+    if (upTo.generation != generation_ || first < 0) {
+        return lines;
+    }
+    const std::size_t limit = std::min(upTo.offset, text_.size());
+    for (std::size_t n = static_cast<std::size_t>(first);
+         n < lineStarts_.size() && n < static_cast<std::size_t>(first) + std::max(count, 0); ++n) {
+        const std::size_t begin = lineStarts_[n];
+        if (begin > limit) {
+            break;
+        }
+        std::size_t end = n + 1 < lineStarts_.size() ? std::min(lineStarts_[n + 1], limit) : limit;
+        // Without its line break: a CR LF, a lone CR or a lone LF, the only breaks a line has.
+        if (end > begin && text_[end - 1] == '\n') {
+            --end;
+        }
+        if (end > begin && text_[end - 1] == '\r') {
+            --end;
+        }
+        ReportLine& line = lines.emplace_back();
+        line.start = begin;
+        line.slice.text.assign(text_, begin, end - begin);
+        line.slice.runs = runsOver(begin, end);
+    }
+    return lines;
+}
+
+ReportSlice ReportDocument::slice(TextRange range) const {
+    std::lock_guard lock(mutex_);
+    const std::size_t from = std::min(range.begin, text_.size());
+    const std::size_t to = std::clamp(range.end, from, text_.size());
+    return ReportSlice{text_.substr(from, to - from), runsOver(from, to)};
 }
 
 int ReportDocument::lineCount() const {

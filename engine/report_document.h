@@ -36,12 +36,26 @@ struct ReportMark {
     std::size_t offset = 0;
 };
 
-// What a reader has not seen yet, from ReportDocument::after.
-struct ReportTail {
-    bool cleared = false; // the document was cleared since the mark: `text` starts at its beginning
-    ReportMark end;       // the mark after `text`
+// One step of a reader that follows the document as it grows, from ReportDocument::advance.
+struct ReportAdvance {
+    bool cleared = false; // the document was cleared since the mark: `end` counts from its start
+    ReportMark end;       // the mark after the step
+    int lines = 1;        // the lines of the text up to `end`
+    // Of the lines the step reached into, the one with the most bytes up to `end`.
+    int widestLine = 0;
+    std::size_t widestBytes = 0;
+};
+
+// A stretch of the text with the runs over it, their starts counted from its beginning.
+struct ReportSlice {
     std::string text;
-    std::vector<ReportRun> runs; // the runs over `text`, their starts counted from its beginning
+    std::vector<ReportRun> runs;
+};
+
+// A line as a view shows it: up to a reader's mark and without its line break.
+struct ReportLine {
+    std::size_t start = 0; // offset of its first byte in the document
+    ReportSlice slice;
 };
 
 class ReportDocument {
@@ -58,10 +72,15 @@ public:
 
     // The mark of the end of the text.
     ReportMark end() const;
-    // The text after `mark` with its runs, for a reader that follows the document as it grows.
-    // About `maxBytes` at a time, ended after a line break where there is one, so that neither
-    // a CR LF nor a multibyte character is cut (a piece ends the text, so its end is safe too).
-    ReportTail after(ReportMark mark, std::size_t maxBytes) const;
+    // How far a reader at `mark` gets in one step of about `maxBytes`: to a line break where
+    // there is one, so that neither a CR LF nor a multibyte character is cut (a piece ends the
+    // text, so its end is safe too). Nothing is copied: a reader takes the lines it needs.
+    ReportAdvance advance(ReportMark mark, std::size_t maxBytes) const;
+    // Lines first to first + count - 1 as far as `upTo` reaches (none when the document was
+    // cleared since `upTo`, or past its last line).
+    std::vector<ReportLine> lines(int first, int count, ReportMark upTo) const;
+    // The text and runs of `range`, clipped to the text.
+    ReportSlice slice(TextRange range) const;
 
     // Lines as the report view shows them: the text split at each line break (CR LF, or a lone
     // CR or LF as a rich-text view reads them), so an empty report has one (empty) line and
@@ -83,6 +102,9 @@ public:
     static std::size_t lineEnd(std::string_view text, std::size_t from);
 
 private:
+    // The runs over [from, to) of the text, counted from `from`; under the lock.
+    std::vector<ReportRun> runsOver(std::size_t from, std::size_t to) const;
+
     mutable std::mutex mutex_;
     std::mutex writeMutex_; // taken before mutex_
     std::string text_;

@@ -81,7 +81,7 @@ MainWindow::MainWindow(QWidget* parent)
     commands_->fillToolBar(*toolBar_);
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view_, &QWidget::customContextMenuRequested, this, &MainWindow::showContextMenu);
-    connect(view_, &QPlainTextEdit::copyAvailable, this, [this] { refreshCommands(); });
+    connect(view_, &ReportView::copyAvailable, this, [this] { refreshCommands(); });
 
     auto* ready = new QLabel("Ready", this);
     ready->setObjectName("messagePane");

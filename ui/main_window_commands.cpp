@@ -7,9 +7,6 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QStatusBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QToolBar>
 #include <QUrl>
 #include <QWhatsThis>
@@ -177,16 +174,13 @@ void MainWindow::copySelection() {
 }
 
 std::pair<int, int> MainWindow::selectedLines() const {
-    const QTextCursor cursor = view_->textCursor();
-    if (!cursor.hasSelection()) {
+    if (!view_->hasSelection()) {
         return {-1, -1};
     }
-    const QTextDocument* document = view_->document();
-    const int first = document->findBlock(cursor.selectionStart()).blockNumber();
+    const TextRange selected = view_->selection();
+    const ReportDocument& report = session_.report;
     // The line of the last selected character, not of the position after it.
-    const int lastPosition = std::max(cursor.selectionStart(), cursor.selectionEnd() - 1);
-    const int last = document->findBlock(lastPosition).blockNumber();
-    return {first, last};
+    return {report.lineOfOffset(selected.begin), report.lineOfOffset(selected.end - 1)};
 }
 
 void MainWindow::saveSelectionAsCsv() {
@@ -247,7 +241,7 @@ void MainWindow::printReport() {
     // The whole report, also the part the view has not taken in yet.
     view_->catchUpTo();
     if (const char* message =
-            printFailureMessage(zentab::printReport(*view_->document(), printer))) {
+            printFailureMessage(zentab::printReport(session_.report, view_->font(), printer))) {
         host_.showMessage(message);
     }
 }
@@ -281,7 +275,7 @@ void MainWindow::enterContextHelp() {
 }
 
 bool MainWindow::selectionIsText() const {
-    return view_->textCursor().hasSelection();
+    return view_->hasSelection();
 }
 
 void MainWindow::rememberFile(const std::string& path) {

@@ -164,8 +164,9 @@ private:
     // Short enough that the window repaints and answers between slices, long enough that the
     // posting and the repainting stay a small part of the work.
     std::chrono::milliseconds mirrorSlice_{40};
-    // A tenth of a second or so of the view's work; looked at after every lagCheck_ bytes the
-    // worker appends (counted by the worker alone).
+    // Far enough that a view taking the report in never holds the worker up, near enough that
+    // a window thread busy elsewhere does not fall far behind the run; looked at after every
+    // kLagCheckBytes the worker appends (counted by the worker alone).
     std::size_t mostBehind_ = std::size_t{8} << 20;
     static constexpr std::size_t kLagCheckBytes = std::size_t{256} << 10;
     std::size_t sinceLagCheck_ = 0;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextOption>
@@ -15,7 +16,9 @@
 #include <memory>
 #include <new>
 
+#include "engine/report_document.h"
 #include "engine/report_file.h"
+#include "ui/qt_host.h"
 
 namespace zentab {
 namespace {
@@ -43,12 +46,31 @@ QRectF textArea(const QPrinter& printer) {
     return printable.adjusted(inchX, inchY, -inchX, -inchY);
 }
 
-// A copy of the report laid out for the printer: measured in its resolution, wrapped at the
-// text area's width so that no character falls off the right edge, broken into pages of the
-// text area's height.
-std::unique_ptr<QTextDocument> layOut(const QTextDocument& report, QPrinter& printer,
-                                      const QSizeF& area) {
-    std::unique_ptr<QTextDocument> pages(report.clone());
+// A copy of the report laid out for the printer: its lines in their colours and underline,
+// measured in the printer's resolution, wrapped at the text area's width so that no character
+// falls off the right edge, broken into pages of the text area's height.
+std::unique_ptr<QTextDocument> layOut(const ReportDocument& report, const QFont& font,
+                                      QPrinter& printer, const QSizeF& area) {
+    auto pages = std::make_unique<QTextDocument>();
+    pages->setUndoRedoEnabled(false);
+    pages->setDefaultFont(font);
+    QTextCursor cursor(pages.get());
+    bool first = true;
+    for (const ReportLine& line : report.lines(0, report.lineCount(), report.end())) {
+        if (!first) {
+            cursor.insertBlock();
+        }
+        first = false;
+        const std::string_view text = line.slice.text;
+        for (const ReportRun& run : line.slice.runs) {
+            QTextCharFormat format;
+            format.setForeground(QColor(static_cast<int>(redOf(run.colour)),
+                                        static_cast<int>(greenOf(run.colour)),
+                                        static_cast<int>(blueOf(run.colour))));
+            format.setFontUnderline(run.underline);
+            cursor.insertText(fromReportText(text.substr(run.start, run.length)), format);
+        }
+    }
     pages->documentLayout()->setPaintDevice(&printer);
     pages->setDocumentMargin(0);
     QTextOption option = pages->defaultTextOption();
@@ -168,7 +190,7 @@ const char* printFailureMessage(PrintFailure failure) {
     return nullptr;
 }
 
-PrintFailure printReport(const QTextDocument& report, QPrinter& printer,
+PrintFailure printReport(const ReportDocument& report, const QFont& font, QPrinter& printer,
                          const PrintProgress& proceed) {
     printer.setDocName(QStringLiteral("Zentab"));
     const QRectF area = textArea(printer);
@@ -180,7 +202,7 @@ PrintFailure printReport(const QTextDocument& report, QPrinter& printer,
     // means running out of it leaves no half-made job behind.
     std::unique_ptr<QTextDocument> pages;
     try {
-        pages = layOut(report, printer, area.size());
+        pages = layOut(report, font, printer, area.size());
     } catch (const std::bad_alloc&) {
         return PrintFailure::OutOfMemory;
     }

@@ -1,14 +1,16 @@
 #pragma once
 // Prints the report: the whole document, page by page, on pages that keep one inch clear of
 // every edge of the printer's printable area, in the report's own fonts and colours. Window
-// thread only (it lays out and paints a copy of a document the window owns).
+// thread only (it lays out and paints a copy of the report).
 
 #include <functional>
 
+class QFont;
 class QPrinter;
-class QTextDocument;
 
 namespace zentab {
+
+class ReportDocument;
 
 enum class PrintFailure { None, Cancelled, OutOfMemory, OutOfDisk, General };
 
@@ -19,10 +21,10 @@ const char* printFailureMessage(PrintFailure failure);
 // Asked before each page (counted from 0) is started; false cancels the job there.
 using PrintProgress = std::function<bool(int page)>;
 
-// Prints all of `report` on `printer`, already set up by the print dialog or with an output
-// file, as the job "Zentab". A PDF written to a file counts as printed only when the whole
+// Prints all of `report` in `font` on `printer`, already set up by the print dialog or with an
+// output file, as the job "Zentab". A PDF written to a file counts as printed only when the whole
 // file reached the disk.
-PrintFailure printReport(const QTextDocument& report, QPrinter& printer,
+PrintFailure printReport(const ReportDocument& report, const QFont& font, QPrinter& printer,
                          const PrintProgress& proceed = {});
 
 } // namespace zentab

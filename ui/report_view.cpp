@@ -1,16 +1,25 @@
 #include "ui/report_view.h"
 
+#include <QClipboard>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextCharFormat>
-#include <QTextCursor>
+#include <QTimerEvent>
 
 #include <algorithm>
-#include <deque>
-#include <optional>
-#include <string>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "settings/preferences.h"
 #include "ui/qt_host.h"
@@ -48,14 +57,68 @@ QFont fixedPitchFont() {
     return system;
 }
 
+// Room between the viewport's edges and the text.
+constexpr int kMargin = 4;
+// Portions small enough to look at the clock often, large enough that taking one (under the
+// document's lock) costs next to nothing per line.
+constexpr std::size_t kPortionBytes = 64 * 1024;
+
+QColor toQColor(Rgb colour) {
+    return QColor(static_cast<int>(redOf(colour)), static_cast<int>(greenOf(colour)),
+                  static_cast<int>(blueOf(colour)));
+}
+
+// Between bytes of a line's 8-bit text and characters of the line as shown.
+int columnOf(std::string_view text, std::size_t bytes) {
+    return static_cast<int>(fromReportText(text.substr(0, std::min(bytes, text.size()))).size());
+}
+
+std::size_t bytesOf(const QString& text, int column) {
+    return toReportText(text.left(std::max(column, 0))).size();
+}
+
+// Each line break of report text (CR LF, lone CR or lone LF) as one LF.
+std::string withLfBreaks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+bool isWordCharacter(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
 } // namespace
 
+enum class ReportView::Motion {
+    NextCharacter,
+    PreviousCharacter,
+    NextLine,
+    PreviousLine,
+    StartOfLine,
+    EndOfLine,
+    NextPage,
+    PreviousPage,
+    StartOfReport,
+    EndOfReport,
+};
+
 ReportView::ReportView(const ReportFont& font, QWidget* parent)
-    : QPlainTextEdit(parent), font_(font) {
-    setReadOnly(true);
-    setUndoRedoEnabled(false);
-    setLineWrapMode(QPlainTextEdit::NoWrap);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    : QAbstractScrollArea(parent), font_(font) {
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    viewport()->setCursor(Qt::IBeamCursor);
     applyFont();
     // The range also grows with no text coming in, when a horizontal scroll bar appears and
     // takes a line: a view that follows the end keeps it in sight.
@@ -69,9 +132,12 @@ ReportView::ReportView(const ReportFont& font, QWidget* parent)
 }
 
 void ReportView::applyFont() {
-    const QFont font = toQFont(font_);
-    setFont(font);
-    document()->setDefaultFont(font);
+    setFont(toQFont(font_));
+    const QFontMetrics metrics(font());
+    lineHeight_ = std::max(1, metrics.lineSpacing());
+    measureWidest();
+    updateScrollBars();
+    viewport()->update();
 }
 
 QFont ReportView::toQFont(const ReportFont& font) {
@@ -91,173 +157,533 @@ QFont ReportView::toQFont(const ReportFont& font) {
     return result;
 }
 
-// One edit of the view's document for everything inserted while it lasts, so that the view
-// lays out and repaints once rather than once a piece. The view follows the end of the report
-// unless the user has scrolled away from it to read.
-class ReportView::Insertion {
-public:
-    explicit Insertion(ReportView& view) : view_(view), cursor_(view.document()) {
-        // Where following the end last scrolled to counts as the end too.
-        const QScrollBar* bar = view.verticalScrollBar();
-        follow_ = bar->value() == bar->maximum() || bar->value() == view.followedTo_;
-        cursor_.movePosition(QTextCursor::End);
-        cursor_.beginEditBlock();
-    }
-    ~Insertion() {
-        cursor_.endEditBlock();
-        if (follow_) {
-            QScrollBar* bar = view_.verticalScrollBar();
-            bar->setValue(bar->maximum());
-            view_.followedTo_ = bar->value();
-        }
-    }
-    Insertion(const Insertion&) = delete;
-    Insertion& operator=(const Insertion&) = delete;
-
-    void insert(std::string_view text, Rgb colour, bool underline) {
-        const QString converted = view_.blockText(text);
-        if (converted.isEmpty()) {
-            return;
-        }
-        cursor_.insertText(converted, format(colour, underline));
-    }
-
-private:
-    // The report has five colours: their formats are made once per insertion, not once a run.
-    const QTextCharFormat& format(Rgb colour, bool underline) {
-        for (const Format& known : formats_) {
-            if (known.colour == colour && known.underline == underline) {
-                return known.format;
-            }
-        }
-        QTextCharFormat format;
-        format.setForeground(QColor(static_cast<int>(redOf(colour)),
-                                    static_cast<int>(greenOf(colour)),
-                                    static_cast<int>(blueOf(colour))));
-        format.setFontUnderline(underline);
-        formats_.push_back(Format{colour, underline, format});
-        return formats_.back().format;
-    }
-
-    struct Format {
-        Rgb colour;
-        bool underline;
-        QTextCharFormat format;
-    };
-
-    ReportView& view_;
-    QTextCursor cursor_;
-    bool follow_ = false;
-    std::deque<Format> formats_; // stable: a format is handed out by reference
-};
-
-QString ReportView::blockText(std::string_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const std::size_t from = pendingCr_ && text.front() == '\n' ? 1 : 0;
-    pendingCr_ = text.back() == '\r';
-    return fromReportText(text.substr(from));
-}
-
-void ReportView::appendPiece(std::string_view text, Rgb colour, bool underline) {
-    Insertion(*this).insert(text, colour, underline);
-}
-
 void ReportView::mirror(const ReportDocument& document) {
     source_ = &document;
-    clearReport();
+    reset();
+    mark_ = ReportMark{};
+}
+
+void ReportView::reset() {
+    const bool had = hasSelection();
+    mark_.offset = 0;
+    lines_ = 1;
+    widestLine_ = 0;
+    widestBytes_ = 0;
+    widestPixels_ = 0;
+    anchor_ = 0;
+    cursor_ = 0;
+    dragging_ = false;
+    autoScroll_.stop();
+    followedTo_ = -1;
+    updateScrollBars();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    if (had) {
+        selectionChanged();
+    }
+    viewport()->update();
 }
 
 bool ReportView::catchUp(std::chrono::milliseconds budget) {
-    return mirrorUntil(std::chrono::steady_clock::now() + budget, std::string::npos);
-}
-
-void ReportView::catchUpTo(std::size_t offset) {
-    mirrorUntil(std::chrono::steady_clock::time_point::max(), offset);
-}
-
-bool ReportView::mirrorUntil(std::chrono::steady_clock::time_point deadline, std::size_t upTo) {
     if (source_ == nullptr) {
         return true;
     }
-    // Portions small enough to look at the clock often, large enough that taking one (under
-    // the document's lock) costs next to nothing per line.
-    constexpr std::size_t kPortionBytes = 64 * 1024;
-    std::optional<Insertion> insertion;
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    std::optional<bool> follow;
+    bool widened = false;
+    bool changed = false;
+    bool done = false;
     for (;;) {
-        const ReportTail tail = source_->after(mark_, kPortionBytes);
-        if (tail.cleared) {
-            insertion.reset();
-            clearReport();
+        const ReportAdvance step = source_->advance(mark_, kPortionBytes);
+        if (step.cleared) {
+            reset();
+            follow.reset();
+            widened = false;
         }
-        mark_ = tail.end;
-        if (tail.text.empty()) {
-            return true;
+        if (!follow) {
+            // Where following the end last scrolled to counts as the end too.
+            const QScrollBar* bar = verticalScrollBar();
+            follow = bar->value() == bar->maximum() || bar->value() == followedTo_;
         }
-        if (!insertion) {
-            insertion.emplace(*this);
+        const bool moved = step.cleared || step.end.offset != mark_.offset;
+        changed = changed || moved;
+        mark_ = step.end;
+        lines_ = step.lines;
+        if (step.widestBytes > widestBytes_) {
+            widestLine_ = step.widestLine;
+            widestBytes_ = step.widestBytes;
+            widened = true;
         }
-        const std::string_view text = tail.text;
-        for (const ReportRun& run : tail.runs) {
-            insertion->insert(text.substr(run.start, run.length), run.colour, run.underline);
+        if (!moved) {
+            done = true;
+            break;
         }
-        // Whether more is left is for the next call to find out.
-        if (mark_.offset >= upTo || std::chrono::steady_clock::now() >= deadline) {
-            return false;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+    }
+    if (!changed) {
+        return done;
+    }
+    if (widened) {
+        measureWidest();
+    }
+    updateScrollBars();
+    if (*follow) {
+        QScrollBar* bar = verticalScrollBar();
+        bar->setValue(bar->maximum());
+        followedTo_ = bar->value();
+    }
+    viewport()->update();
+    return done;
+}
+
+void ReportView::catchUpTo(std::size_t offset) {
+    if (source_ == nullptr) {
+        return;
+    }
+    // A document cleared since the view took it in counts as not taken in at all.
+    while (mark_.generation != source_->end().generation || mark_.offset < offset) {
+        if (catchUp(std::chrono::milliseconds(1000))) {
+            return;
         }
     }
 }
 
-int ReportView::viewPosition(const ReportDocument& document, std::size_t offset) const {
-    const int line = document.lineOfOffset(offset);
-    const QTextBlock block = this->document()->findBlockByNumber(line);
-    if (!block.isValid()) {
-        return this->document()->characterCount() - 1;
+void ReportView::measureWidest() {
+    // The line of the most bytes stands for the widest: close enough for a report's columns,
+    // and measured as drawn, tabs and all.
+    const std::optional<ReportLine> widest = shownLine(widestLine_);
+    widestPixels_ = 0;
+    if (widest) {
+        QTextLayout layout;
+        layOut(*widest, layout);
+        if (layout.lineCount() > 0) {
+            widestPixels_ = static_cast<int>(std::ceil(layout.lineAt(0).naturalTextWidth()));
+        }
     }
-    std::string text = document.line(line);
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) {
-        text.pop_back();
-    }
-    // An offset inside the line break is the end of the block.
-    const std::size_t column = std::min(offset - document.lineStart(line), text.size());
-    const int inBlock =
-        static_cast<int>(fromReportText(std::string_view(text).substr(0, column)).size());
-    return block.position() + std::min(inBlock, block.length() - 1);
 }
 
-std::size_t ReportView::documentOffset(const ReportDocument& document, int position) const {
-    const QTextBlock block = this->document()->findBlock(position);
-    if (!block.isValid()) {
-        return document.text().size();
+std::optional<ReportLine> ReportView::shownLine(int n) const {
+    if (source_ == nullptr || n < 0 || n >= lines_) {
+        return std::nullopt;
     }
-    const QString before = block.text().left(position - block.position());
-    return document.lineStart(block.blockNumber()) + toReportText(before).size();
+    std::vector<ReportLine> lines = source_->lines(n, 1, mark_);
+    if (lines.empty()) {
+        return std::nullopt;
+    }
+    return std::move(lines.front());
 }
 
-void ReportView::selectDocumentRange(const ReportDocument& document, TextRange range) {
+QString ReportView::lineText(int n) const {
+    const std::optional<ReportLine> line = shownLine(n);
+    return line ? fromReportText(line->slice.text) : QString();
+}
+
+QList<QTextLayout::FormatRange> ReportView::lineFormats(int n) const {
+    const std::optional<ReportLine> line = shownLine(n);
+    if (!line) {
+        return {};
+    }
+    QTextLayout layout;
+    layOut(*line, layout);
+    return layout.formats();
+}
+
+void ReportView::layOut(const ReportLine& line, QTextLayout& layout) const {
+    const std::string_view text = line.slice.text;
+    layout.setText(fromReportText(text));
+    layout.setFont(font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    QList<QTextLayout::FormatRange> formats;
+    for (const ReportRun& run : line.slice.runs) {
+        QTextLayout::FormatRange range;
+        range.start = columnOf(text, run.start);
+        range.length = columnOf(text, run.start + run.length) - range.start;
+        range.format.setForeground(toQColor(run.colour));
+        range.format.setFontUnderline(run.underline);
+        formats.push_back(range);
+    }
+    layout.setFormats(formats);
+    layout.beginLayout();
+    QTextLine textLine = layout.createLine();
+    if (textLine.isValid()) {
+        textLine.setLineWidth(std::numeric_limits<int>::max() / 4);
+        textLine.setPosition(QPointF(0, 0));
+    }
+    layout.endLayout();
+}
+
+int ReportView::linesPerPage() const {
+    return std::max(1, (viewport()->height() - kMargin) / lineHeight_);
+}
+
+void ReportView::updateScrollBars() {
+    const int page = linesPerPage();
+    QScrollBar* vertical = verticalScrollBar();
+    vertical->setRange(0, std::max(0, lines_ - page));
+    vertical->setPageStep(page);
+    vertical->setSingleStep(1);
+    const int width = viewport()->width();
+    QScrollBar* horizontal = horizontalScrollBar();
+    // Room for the cursor after the widest line.
+    horizontal->setRange(0, std::max(0, widestPixels_ + 2 * kMargin + 2 - width));
+    horizontal->setPageStep(width);
+    horizontal->setSingleStep(std::max(1, QFontMetrics(font()).averageCharWidth()));
+}
+
+void ReportView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void ReportView::scrollContentsBy(int, int) {
+    viewport()->update();
+}
+
+QPointF ReportView::lineOrigin(int n) const {
+    return QPointF(kMargin - horizontalScrollBar()->value(),
+                   kMargin + (n - verticalScrollBar()->value()) * lineHeight_);
+}
+
+void ReportView::paintEvent(QPaintEvent*) {
+    if (source_ == nullptr) {
+        return;
+    }
+    QPainter painter(viewport());
+    const int first = verticalScrollBar()->value();
+    const int count = std::min(lines_ - first, viewport()->height() / lineHeight_ + 2);
+    const TextRange selected = selection();
+    QTextCharFormat highlight;
+    highlight.setBackground(palette().highlight());
+    highlight.setForeground(palette().highlightedText());
+    const bool showCursor = hasFocus();
+    const int cursorLine = showCursor ? placeOf(cursor_).first : -1;
+    int n = first;
+    for (const ReportLine& line : source_->lines(first, count, mark_)) {
+        QTextLayout layout;
+        layOut(line, layout);
+        QList<QTextLayout::FormatRange> selections;
+        const std::string_view text = line.slice.text;
+        const std::size_t end = line.start + text.size();
+        if (selected.begin < selected.end && selected.begin <= end && selected.end > line.start) {
+            QTextLayout::FormatRange range;
+            range.start = columnOf(text, std::max(selected.begin, line.start) - line.start);
+            range.length = columnOf(text, std::min(selected.end, end) - line.start) - range.start;
+            range.format = highlight;
+            selections.push_back(range);
+        }
+        const QPointF origin = lineOrigin(n);
+        layout.draw(&painter, origin, selections);
+        if (n == cursorLine) {
+            layout.drawCursor(&painter, origin, placeOf(cursor_).second);
+        }
+        ++n;
+    }
+}
+
+std::pair<int, int> ReportView::placeOf(std::size_t offset) const {
+    if (source_ == nullptr) {
+        return {0, 0};
+    }
+    const int line = std::clamp(source_->lineOfOffset(offset), 0, lines_ - 1);
+    const std::optional<ReportLine> shown = shownLine(line);
+    if (!shown) {
+        return {line, 0};
+    }
+    const std::size_t within = offset > shown->start ? offset - shown->start : 0;
+    return {line, columnOf(shown->slice.text, within)};
+}
+
+std::size_t ReportView::offsetOf(int line, int column) const {
+    const std::optional<ReportLine> shown = shownLine(std::clamp(line, 0, lines_ - 1));
+    if (!shown) {
+        return mark_.offset;
+    }
+    const QString text = fromReportText(shown->slice.text);
+    return shown->start + bytesOf(text, std::clamp(column, 0, static_cast<int>(text.size())));
+}
+
+std::size_t ReportView::offsetAt(QPoint point) const {
+    const double row = std::floor(static_cast<double>(point.y() - kMargin) / lineHeight_);
+    const int line =
+        std::clamp(verticalScrollBar()->value() + static_cast<int>(row), 0, lines_ - 1);
+    const std::optional<ReportLine> shown = shownLine(line);
+    if (!shown) {
+        return mark_.offset;
+    }
+    QTextLayout layout;
+    layOut(*shown, layout);
+    const int column =
+        layout.lineCount() > 0 ? layout.lineAt(0).xToCursor(point.x() - lineOrigin(line).x()) : 0;
+    return shown->start + bytesOf(layout.text(), column);
+}
+
+TextRange ReportView::selection() const {
+    return TextRange{std::min(anchor_, cursor_), std::max(anchor_, cursor_)};
+}
+
+QString ReportView::selectedText() const {
+    if (source_ == nullptr || !hasSelection()) {
+        return {};
+    }
+    return fromReportText(withLfBreaks(source_->slice(selection()).text));
+}
+
+void ReportView::select(TextRange range) {
     // A match may lie past what the view has taken in so far.
-    if (&document == source_) {
-        catchUpTo(range.end);
+    catchUpTo(range.end);
+    anchor_ = std::min(range.begin, mark_.offset);
+    moveCursorTo(std::min(range.end, mark_.offset), true);
+}
+
+void ReportView::selectAll() {
+    catchUpTo();
+    anchor_ = 0;
+    moveCursorTo(mark_.offset, true);
+}
+
+void ReportView::copy() const {
+    if (source_ == nullptr || !hasSelection()) {
+        return;
     }
-    QTextCursor cursor(this->document());
-    cursor.setPosition(viewPosition(document, range.begin));
-    cursor.setPosition(viewPosition(document, range.end), QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
-    ensureCursorVisible();
+    const ReportSlice slice = source_->slice(selection());
+    // Pasted into a rich-text editor, the lines keep their colours, underline and font.
+    QString html = QStringLiteral("<pre style=\"font-family:'%1'\">").arg(font().family());
+    const std::string_view text = slice.text;
+    for (const ReportRun& run : slice.runs) {
+        html += QStringLiteral("<span style=\"color:%1%2\">")
+                    .arg(toQColor(run.colour).name(),
+                         run.underline ? QStringLiteral(";text-decoration:underline") : QString());
+        html += fromReportText(withLfBreaks(text.substr(run.start, run.length))).toHtmlEscaped();
+        html += QStringLiteral("</span>");
+    }
+    html += QStringLiteral("</pre>");
+    auto data = std::make_unique<QMimeData>();
+    data->setText(fromReportText(withLfBreaks(text)));
+    data->setHtml(html);
+    QGuiApplication::clipboard()->setMimeData(data.release());
 }
 
-std::size_t ReportView::selectionEndOffset(const ReportDocument& document) const {
-    return documentOffset(document, textCursor().selectionEnd());
+void ReportView::moveCursorTo(std::size_t offset, bool keepAnchor) {
+    cursor_ = offset;
+    if (!keepAnchor) {
+        anchor_ = offset;
+    }
+    ensureVisible(cursor_);
+    selectionChanged();
+    viewport()->update();
 }
 
-void ReportView::clearReport() {
-    clear();
-    pendingCr_ = false;
-    followedTo_ = -1;
-    // A mirrored document is shown again from its start.
-    mark_.offset = 0;
-    applyFont();
+void ReportView::selectionChanged() {
+    const bool has = hasSelection();
+    if (has != hadSelection_) {
+        hadSelection_ = has;
+        emit copyAvailable(has);
+    }
+}
+
+void ReportView::ensureVisible(std::size_t offset) {
+    const auto [line, column] = placeOf(offset);
+    QScrollBar* vertical = verticalScrollBar();
+    if (line < vertical->value()) {
+        vertical->setValue(line);
+    } else if (line >= vertical->value() + linesPerPage()) {
+        vertical->setValue(line - linesPerPage() + 1);
+    }
+    const std::optional<ReportLine> shown = shownLine(line);
+    if (!shown) {
+        return;
+    }
+    QTextLayout layout;
+    layOut(*shown, layout);
+    if (layout.lineCount() == 0) {
+        return;
+    }
+    const int x = static_cast<int>(layout.lineAt(0).cursorToX(column));
+    QScrollBar* horizontal = horizontalScrollBar();
+    const int width = viewport()->width() - 2 * kMargin;
+    if (x < horizontal->value()) {
+        horizontal->setValue(x);
+    } else if (x > horizontal->value() + width) {
+        horizontal->setValue(x - width);
+    }
+}
+
+void ReportView::moveCursor(Motion motion, bool keepAnchor) {
+    auto [line, column] = placeOf(cursor_);
+    const int length = static_cast<int>(lineText(line).size());
+    switch (motion) {
+    case Motion::NextCharacter:
+        if (column < length) {
+            ++column;
+        } else if (line + 1 < lines_) {
+            ++line;
+            column = 0;
+        }
+        break;
+    case Motion::PreviousCharacter:
+        if (column > 0) {
+            --column;
+        } else if (line > 0) {
+            --line;
+            column = static_cast<int>(lineText(line).size());
+        }
+        break;
+    case Motion::NextLine:
+        ++line;
+        break;
+    case Motion::PreviousLine:
+        --line;
+        break;
+    case Motion::StartOfLine:
+        column = 0;
+        break;
+    case Motion::EndOfLine:
+        column = length;
+        break;
+    case Motion::NextPage:
+        line += linesPerPage();
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + linesPerPage());
+        break;
+    case Motion::PreviousPage:
+        line -= linesPerPage();
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - linesPerPage());
+        break;
+    case Motion::StartOfReport:
+        line = 0;
+        column = 0;
+        break;
+    case Motion::EndOfReport:
+        line = lines_ - 1;
+        column = std::numeric_limits<int>::max();
+        break;
+    }
+    moveCursorTo(offsetOf(line, column), keepAnchor);
+}
+
+void ReportView::keyPressEvent(QKeyEvent* event) {
+    if (event == QKeySequence::Copy) {
+        copy();
+        return;
+    }
+    if (event == QKeySequence::SelectAll) {
+        selectAll();
+        return;
+    }
+    struct Key {
+        QKeySequence::StandardKey move;
+        QKeySequence::StandardKey select;
+        Motion motion;
+    };
+    static const Key keys[] = {
+        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, Motion::NextCharacter},
+        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar,
+         Motion::PreviousCharacter},
+        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, Motion::NextLine},
+        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, Motion::PreviousLine},
+        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, Motion::StartOfLine},
+        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, Motion::EndOfLine},
+        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, Motion::NextPage},
+        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, Motion::PreviousPage},
+        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument,
+         Motion::StartOfReport},
+        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, Motion::EndOfReport},
+    };
+    for (const Key& key : keys) {
+        if (event == key.move || event == key.select) {
+            moveCursor(key.motion, event == key.select);
+            return;
+        }
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void ReportView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    dragging_ = true;
+    dragPoint_ = event->position().toPoint();
+    moveCursorTo(offsetAt(dragPoint_), (event->modifiers() & Qt::ShiftModifier) != 0);
+}
+
+void ReportView::dragTo(QPoint point) {
+    dragPoint_ = point;
+    moveCursorTo(offsetAt(point), true);
+    // Held past an edge, the view goes on scrolling and selecting.
+    if (viewport()->rect().contains(point)) {
+        autoScroll_.stop();
+    } else if (!autoScroll_.isActive()) {
+        autoScroll_.start(50, this);
+    }
+}
+
+void ReportView::mouseMoveEvent(QMouseEvent* event) {
+    if (dragging_ && (event->buttons() & Qt::LeftButton) != 0) {
+        dragTo(event->position().toPoint());
+    }
+}
+
+void ReportView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !dragging_) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    dragging_ = false;
+    autoScroll_.stop();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (hasSelection() && clipboard->supportsSelection()) {
+        clipboard->setText(selectedText(), QClipboard::Selection);
+    }
+}
+
+void ReportView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    // The word under the pointer.
+    const auto [line, column] = placeOf(offsetAt(event->position().toPoint()));
+    const QString text = lineText(line);
+    int begin = std::min(column, static_cast<int>(text.size()));
+    int end = begin;
+    while (begin > 0 && isWordCharacter(text[begin - 1])) {
+        --begin;
+    }
+    while (end < text.size() && isWordCharacter(text[end])) {
+        ++end;
+    }
+    anchor_ = offsetOf(line, begin);
+    moveCursorTo(offsetOf(line, end), true);
+}
+
+void ReportView::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != autoScroll_.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    const QRect area = viewport()->rect();
+    QScrollBar* vertical = verticalScrollBar();
+    if (dragPoint_.y() < area.top()) {
+        vertical->setValue(vertical->value() - 1);
+    } else if (dragPoint_.y() > area.bottom()) {
+        vertical->setValue(vertical->value() + 1);
+    }
+    moveCursorTo(offsetAt(dragPoint_), true);
+}
+
+void ReportView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void ReportView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 } // namespace zentab

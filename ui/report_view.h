@@ -1,81 +1,127 @@
 #pragma once
-// The report window: a read-only view mirroring the engine's report document, in its colours and
-// underline, so that block n of the view is line n of the document. Window thread only.
+// The report window: a read-only view that draws the engine's report document straight from
+// the document, in its colours and underline, line n of the view being line n of the document.
+// Following a growing report costs the view its line count and its widest line, never a copy
+// of the text, so a report of a million lines is on screen about as soon as it is written.
+// Window thread only.
 
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
 #include <QFont>
-#include <QPlainTextEdit>
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QTextLayout>
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
-#include <string_view>
 
-#include "base/report_colour.h"
 #include "engine/report_document.h"
 
 namespace zentab {
 
 struct ReportFont;
 
-// A plain-text view, not a rich-text one: it lays out only the lines in sight, where a rich-text
-// view lays out the whole report and took seven times as long to take in 50,000 lines.
-class ReportView : public QPlainTextEdit {
+class ReportView : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    // `font` is the preference the report font is taken from at every reset.
+    // `font` is the preference the report font is taken from by applyFont.
     explicit ReportView(const ReportFont& font, QWidget* parent = nullptr);
 
     // Shows `document` and follows it as it grows or is cleared, through catchUp; the document
-    // must stay as long as the view is asked to catch up with it.
+    // must stay as long as the view shows it.
     void mirror(const ReportDocument& document);
     const ReportDocument* mirrored() const { return source_; }
-    // Brings the view up to the document until `budget` is spent, inserting what was appended
-    // since the last call and emptying the view first when the document was cleared since.
-    // True when nothing is left to show. Without a document to mirror, true at once.
+    // Takes in what was appended since the last call, a portion at a time, until `budget` is
+    // spent, starting again from the top when the document was cleared since. True when
+    // nothing is left to take in. Without a document to show, true at once.
     bool catchUp(std::chrono::milliseconds budget);
-    // Brings the view at least up to `offset` of the document (to its end by default),
-    // whatever that takes: for commands that need those lines in the view.
+    // Takes in the document at least up to `offset` (to its end by default), whatever that
+    // takes: for commands that need those lines in the view.
     void catchUpTo(std::size_t offset = std::string::npos);
-    // How far the view has followed the document.
+    // How far the view has taken the document in.
     ReportMark mark() const { return mark_; }
 
-    // Inserts a piece at the end in its colour (red in the low byte) and underline. Each line
-    // break of the document (CR LF, also split over two pieces, or a lone CR or LF) becomes
-    // one block break.
-    void appendPiece(std::string_view text, Rgb colour, bool underline);
-    // Empties the view and applies the report font; a mirrored document is shown again from
-    // its start by the next catch-up.
-    void clearReport();
     // Applies the report font preference to the whole report.
     void applyFont();
-
-    // Between offsets of the document the view mirrors and positions of the view. A document
-    // line is bytes of the 8-bit text ending in its line break; its block here is characters
-    // with no break, so both sides are measured within the line.
-    int viewPosition(const ReportDocument& document, std::size_t offset) const;
-    std::size_t documentOffset(const ReportDocument& document, int position) const;
-    // Selects `range` of the document and scrolls it into sight.
-    void selectDocumentRange(const ReportDocument& document, TextRange range);
-    // The document offset where the selection ends (the cursor when nothing is selected).
-    std::size_t selectionEndOffset(const ReportDocument& document) const;
-
     // The Qt font for a report font preference: height in twips, a monospaced font when the
     // face is not installed.
     static QFont toQFont(const ReportFont& font);
 
+    // What the view shows: the lines taken in so far (an empty report has one, empty), each
+    // without its line break, and the colour and underline of each stretch of a line.
+    int lineCount() const { return lines_; }
+    QString lineText(int n) const;
+    QList<QTextLayout::FormatRange> lineFormats(int n) const;
+
+    // The selection, as offsets of the document; nothing is selected when it is empty.
+    bool hasSelection() const { return anchor_ != cursor_; }
+    TextRange selection() const;
+    // The selected text with each line break made one LF.
+    QString selectedText() const;
+    // Selects `range` (the cursor at its end) and scrolls it into sight, taking the document
+    // in as far as it reaches first.
+    void select(TextRange range);
+    void selectAll();
+    // The selection to the clipboard, as text and as HTML in the report's colours.
+    void copy() const;
+
+signals:
+    // Whether something is selected, each time that changes.
+    void copyAvailable(bool available);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
-    class Insertion;
-    bool mirrorUntil(std::chrono::steady_clock::time_point deadline, std::size_t upTo);
-    // The text of a piece for insertion: QTextCursor::insertText already makes a block break of
-    // each CR LF, lone CR or lone LF, so only the LF of a CR LF split over two pieces is left
-    // out here.
-    QString blockText(std::string_view text);
+    enum class Motion;
+    // A line of the document as far as the view has taken it in.
+    std::optional<ReportLine> shownLine(int n) const;
+    void layOut(const ReportLine& line, QTextLayout& layout) const;
+    // Empties the view: nothing taken in or selected, scrolled to the top.
+    void reset();
+    void measureWidest();
+    void updateScrollBars();
+    int linesPerPage() const;
+    QPointF lineOrigin(int n) const;
+    // The document offset under a point of the viewport.
+    std::size_t offsetAt(QPoint point) const;
+    // The line and column (in characters) of a document offset.
+    std::pair<int, int> placeOf(std::size_t offset) const;
+    std::size_t offsetOf(int line, int column) const;
+    void moveCursorTo(std::size_t offset, bool keepAnchor);
+    void moveCursor(Motion motion, bool keepAnchor);
+    void ensureVisible(std::size_t offset);
+    void selectionChanged();
+    void dragTo(QPoint point);
 
     const ReportFont& font_;
-    bool pendingCr_ = false; // the last piece ended with CR: a leading LF is the same break
-    int followedTo_ = -1;    // where following the end of the report last scrolled to
     const ReportDocument* source_ = nullptr;
     ReportMark mark_;
+    int lines_ = 1;
+    int widestLine_ = 0;
+    std::size_t widestBytes_ = 0;
+    int widestPixels_ = 0;
+    int lineHeight_ = 1;
+    std::size_t anchor_ = 0;
+    std::size_t cursor_ = 0;
+    bool hadSelection_ = false;
+    int followedTo_ = -1; // where following the end of the report last scrolled to
+    bool dragging_ = false;
+    QPoint dragPoint_;
+    QBasicTimer autoScroll_; // keeps a drag past the edge selecting while the mouse is still
 };
 
 } // namespace zentab

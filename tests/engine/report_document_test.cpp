@@ -86,41 +86,36 @@ TEST(ReportDocumentRuns, EqualNeighboursMerge) {
     }
 }
 
-// A reader that follows the document by ReportDocument::after: the text and runs it has put
-// together, its mark, and where each portion it read ended inside the text of the time.
+// A reader that follows the document by ReportDocument::advance: its mark, where each step
+// ended inside the text of the time, and the widest line it was told of.
 struct Follower {
     ReportMark mark;
-    std::string text;
-    std::vector<ReportRun> runs;
+    int lines = 1;
     std::vector<std::size_t> cuts;
     int clears = 0;
+    int widestLine = 0;
+    std::size_t widestBytes = 0;
 
     void readAll(const ReportDocument& document, std::size_t maxBytes) {
         for (;;) {
-            ReportTail tail = document.after(mark, maxBytes);
-            if (tail.cleared) {
+            const ReportAdvance step = document.advance(mark, maxBytes);
+            if (step.cleared) {
                 ++clears;
-                text.clear();
-                runs.clear();
                 cuts.clear();
+                widestLine = 0;
+                widestBytes = 0;
             }
-            mark = tail.end;
-            if (tail.text.empty()) {
+            const bool moved = step.cleared || step.end.offset != mark.offset;
+            mark = step.end;
+            lines = step.lines;
+            if (step.widestBytes > widestBytes) {
+                widestLine = step.widestLine;
+                widestBytes = step.widestBytes;
+            }
+            EXPECT_EQ(lines, document.lineOfOffset(mark.offset) + 1);
+            if (!moved) {
                 return;
             }
-            for (ReportRun run : tail.runs) {
-                run.start += text.size();
-                // A portion may end inside a run: put the run back together.
-                if (!runs.empty() && runs.back().colour == run.colour &&
-                    runs.back().underline == run.underline &&
-                    runs.back().start + runs.back().length == run.start) {
-                    runs.back().length += run.length;
-                } else {
-                    runs.push_back(run);
-                }
-            }
-            text += tail.text;
-            EXPECT_EQ(mark.offset, text.size());
             if (mark.offset < document.end().offset) {
                 cuts.push_back(mark.offset);
             }
@@ -128,17 +123,42 @@ struct Follower {
     }
 };
 
-bool sameRuns(const std::vector<ReportRun>& a, const std::vector<ReportRun>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const ReportRun& x, const ReportRun& y) {
-                          return x.start == y.start && x.length == y.length &&
-                                 x.colour == y.colour && x.underline == y.underline;
-                      });
+// The lines as a view takes them from the document, with their runs put back together and
+// counted from the start of the text.
+struct ShownLines {
+    std::vector<std::string> texts;
+    std::vector<ReportRun> runs;
+};
+
+ShownLines shownLines(const ReportDocument& document, ReportMark upTo) {
+    ShownLines shown;
+    for (const ReportLine& line : document.lines(0, document.lineCount(), upTo)) {
+        shown.texts.push_back(line.slice.text);
+        for (ReportRun run : line.slice.runs) {
+            EXPECT_GT(run.length, 0u) << "a run over nothing in line " << shown.texts.size();
+            run.start += line.start;
+            if (!shown.runs.empty() && shown.runs.back().colour == run.colour &&
+                shown.runs.back().underline == run.underline) {
+                // A line break between two lines of one run.
+                shown.runs.back().length = run.start + run.length - shown.runs.back().start;
+            } else {
+                shown.runs.push_back(run);
+            }
+        }
+    }
+    return shown;
 }
 
-TEST(ReportDocumentAfter, AReaderGetsEveryRunInPortionsEndingAfterALineBreak) {
+std::string withoutBreak(std::string line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) {
+        line.pop_back();
+    }
+    return line;
+}
+
+TEST(ReportDocumentAdvance, AReaderStepsToLineBreaksAndLearnsTheLinesAndTheWidest) {
     // Two-byte characters, a CR LF split over two pieces, lone breaks, a line longer than a
-    // portion, and runs that change inside a line.
+    // step, and runs that change inside a line.
     const std::vector<std::pair<std::string, Rgb>> pieces = {
         {"< DATABASE 1:  one\r\n", 1},
         {"gr\xC3\xB6\xC3\x9F"
@@ -164,22 +184,24 @@ TEST(ReportDocumentAfter, AReaderGetsEveryRunInPortionsEndingAfterALineBreak) {
         }
         reader.readAll(document, maxBytes);
         EXPECT_EQ(reader.clears, 0);
-        EXPECT_EQ(reader.text, document.text());
-        EXPECT_TRUE(sameRuns(reader.runs, document.runs()));
-        const std::string& text = reader.text;
+        EXPECT_EQ(reader.mark.offset, document.end().offset);
+        EXPECT_EQ(reader.lines, document.lineCount());
+        EXPECT_EQ(reader.widestLine, 4);
+        EXPECT_EQ(reader.widestBytes, 42u);
+        const std::string text = document.text();
         EXPECT_EQ(reader.cuts.empty(), maxBytes == 4096);
         for (std::size_t cut : reader.cuts) {
-            // Inside the text a portion ends only after a whole line break.
+            // Inside the text a step ends only after a whole line break.
             EXPECT_TRUE(text[cut - 1] == '\r' || text[cut - 1] == '\n') << cut;
             EXPECT_FALSE(text[cut - 1] == '\r' && text[cut] == '\n') << cut;
         }
     }
 }
 
-TEST(ReportDocumentAfter, AClearStartsTheReaderAgainFromTheNewText) {
+TEST(ReportDocumentAdvance, AClearStartsTheReaderAgainFromTheNewText) {
     ReportDocument document;
     Follower reader;
-    document.append("old report\r\nmore", 1, false);
+    document.append("old report line\r\nmore", 1, false);
     reader.readAll(document, 4);
     document.append(" of it", 1, false);
     document.clear();
@@ -188,20 +210,87 @@ TEST(ReportDocumentAfter, AClearStartsTheReaderAgainFromTheNewText) {
 
     reader.readAll(document, 4);
     EXPECT_EQ(reader.clears, 1);
-    EXPECT_EQ(reader.text, "new\r\nreport");
-    EXPECT_TRUE(sameRuns(reader.runs, document.runs()));
     EXPECT_EQ(reader.mark.offset, document.end().offset);
     EXPECT_EQ(reader.mark.generation, document.end().generation);
+    EXPECT_EQ(reader.lines, 2);
+    EXPECT_EQ(reader.widestLine, 1);
+    EXPECT_EQ(reader.widestBytes, 6u);
 
     // Cleared and left empty: the reader empties too, and then follows the new text.
     document.clear();
     reader.readAll(document, 4);
     EXPECT_EQ(reader.clears, 2);
-    EXPECT_EQ(reader.text, "");
+    EXPECT_EQ(reader.mark.offset, 0u);
+    EXPECT_EQ(reader.lines, 1);
     document.append("x", 4, false);
     reader.readAll(document, 4);
     EXPECT_EQ(reader.clears, 2);
-    EXPECT_EQ(reader.text, "x");
+    EXPECT_EQ(reader.mark.offset, 1u);
+}
+
+TEST(ReportDocumentLinesUpTo, LinesComeWithoutBreaksWithTheirRunsAndStopAtTheMark) {
+    for (const LineCase& c : lineCases) {
+        SCOPED_TRACE(c.name);
+        ReportDocument document;
+        int piece = 0;
+        for (const std::string& text : c.pieces) {
+            ++piece;
+            document.append(text, static_cast<Rgb>(piece % 3), piece % 2 == 0);
+        }
+        const ShownLines shown = shownLines(document, document.end());
+        std::vector<std::string> expected;
+        for (const std::string& line : c.lines) {
+            expected.push_back(withoutBreak(line));
+        }
+        EXPECT_EQ(shown.texts, expected);
+        // Every run over text of a line comes back, its line breaks aside.
+        std::string text = document.text();
+        for (const ReportRun& run : shown.runs) {
+            for (std::size_t at = run.start; at < run.start + run.length; ++at) {
+                text[at] = '#';
+            }
+        }
+        EXPECT_EQ(text.find_first_not_of("#\r\n"), std::string::npos) << text;
+    }
+
+    ReportDocument document;
+    document.append("first\r\nsecond line", 1, false);
+    const ReportMark early = document.end();
+    document.append(" goes on\r", 2, true);
+    const ReportMark atCr = document.end();
+    document.append("\nthird", 3, false);
+    // A reader's lines end where its mark does, also before the LF of a CR LF.
+    EXPECT_EQ(shownLines(document, early).texts,
+              (std::vector<std::string>{"first", "second line"}));
+    EXPECT_EQ(shownLines(document, atCr).texts,
+              (std::vector<std::string>{"first", "second line goes on"}));
+    const std::vector<ReportLine> last = document.lines(1, 5, document.end());
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_EQ(last[0].start, 7u);
+    ASSERT_EQ(last[0].slice.runs.size(), 2u);
+    EXPECT_EQ(last[0].slice.runs[1].start, 11u);
+    EXPECT_EQ(last[0].slice.runs[1].length, 8u);
+    EXPECT_TRUE(last[0].slice.runs[1].underline);
+    EXPECT_EQ(last[1].slice.text, "third");
+
+    // Lines of a text cleared since the mark are gone.
+    document.clear();
+    document.append("new", 1, false);
+    EXPECT_TRUE(document.lines(0, 5, early).empty());
+}
+
+TEST(ReportDocumentSlice, ARangeComesWithItsRunsClippedToTheText) {
+    ReportDocument document;
+    document.append("abc", 1, false);
+    document.append("def", 2, true);
+    const ReportSlice inside = document.slice({2, 5});
+    EXPECT_EQ(inside.text, "cde");
+    ASSERT_EQ(inside.runs.size(), 2u);
+    EXPECT_EQ(inside.runs[0].length, 1u);
+    EXPECT_EQ(inside.runs[1].start, 1u);
+    EXPECT_EQ(inside.runs[1].length, 2u);
+    EXPECT_EQ(document.slice({4, 99}).text, "ef");
+    EXPECT_EQ(document.slice({99, 100}).text, "");
 }
 
 TEST(ReportDocumentFind, MatchCaseWholeWordAndStart) {

@@ -9,14 +9,14 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
-#include <QTextBlock>
-#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -49,7 +49,7 @@ std::string withoutCr(std::string text) {
 }
 
 QString lastBlock(const ReportView& view) {
-    return view.document()->lastBlock().text();
+    return view.lineText(view.lineCount() - 1);
 }
 
 class WindowRun : public SnapshotWindowTest {
@@ -115,20 +115,32 @@ TEST_F(WindowRun, WorkerPiecesReachTheViewInOrderWithTheirColours) {
     const ReportView& view = window->reportView();
     const std::string text = session.report.text();
     ASSERT_NE(text.find("piece 0599"), std::string::npos);
-    EXPECT_EQ(toReportText(view.toPlainText()), withoutCr(text));
-    EXPECT_EQ(view.document()->blockCount(), session.report.lineCount());
+    std::string shown;
+    for (int n = 0; n < view.lineCount(); ++n) {
+        shown += toReportText(view.lineText(n)) + (n + 1 < view.lineCount() ? "\n" : "");
+    }
+    EXPECT_EQ(shown, withoutCr(text));
+    EXPECT_EQ(view.lineCount(), session.report.lineCount());
     EXPECT_TRUE(lastBlock(view).startsWith("--- End of Zentab --- Elapsed Time: "));
 
     for (int i = 0; i < pieces; i += 37) {
-        const QString marker = QString("piece %1").arg(i, 4, 10, QChar('0'));
-        QTextCursor found = view.document()->find(marker);
-        ASSERT_FALSE(found.isNull()) << i;
+        char marker[16];
+        std::snprintf(marker, sizeof marker, "piece %04d", i);
+        const std::size_t at = text.find(marker);
+        ASSERT_NE(at, std::string::npos) << i;
+        const int line = session.report.lineOfOffset(at);
+        const int column = static_cast<int>(at - session.report.lineStart(line));
+        const QList<QTextLayout::FormatRange> formats = view.lineFormats(line);
+        const auto range = std::find_if(formats.begin(), formats.end(), [&](const auto& r) {
+            return r.start <= column && column < r.start + r.length;
+        });
+        ASSERT_NE(range, formats.end()) << i;
         const Rgb rgb = session.writer.colours().of(static_cast<ReportColour>(i % 5));
-        EXPECT_EQ(found.charFormat().foreground().color(),
+        EXPECT_EQ(range->format.foreground().color(),
                   QColor(static_cast<int>(redOf(rgb)), static_cast<int>(greenOf(rgb)),
                          static_cast<int>(blueOf(rgb))))
             << i;
-        EXPECT_EQ(found.charFormat().fontUnderline(), i % 7 == 0) << i;
+        EXPECT_EQ(range->format.fontUnderline(), i % 7 == 0) << i;
     }
     EXPECT_EQ(prompts->shown, std::vector<QString>{"Zentab has finished comparing the databases"});
     EXPECT_EQ(window->windowTitle(), "Ready - Zentab");

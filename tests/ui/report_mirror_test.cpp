@@ -9,9 +9,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -88,19 +86,18 @@ std::vector<std::string> styledLines(const ReportDocument& document) {
 
 std::vector<std::string> styledLines(const ReportView& view) {
     std::vector<std::string> lines;
-    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+    for (int n = 0; n < view.lineCount(); ++n) {
+        const QString text = view.lineText(n);
         std::string styled;
         std::string last;
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QTextCharFormat format = fragment.charFormat();
+        for (const QTextLayout::FormatRange& range : view.lineFormats(n)) {
             const std::string current =
-                styleTag(format.foreground().color(), format.fontUnderline());
+                styleTag(range.format.foreground().color(), range.format.fontUnderline());
             if (current != last) {
                 styled += current;
                 last = current;
             }
-            styled += toReportText(fragment.text());
+            styled += toReportText(text.mid(range.start, range.length));
         }
         lines.push_back(styled);
     }
@@ -253,7 +250,7 @@ TEST_F(ReportInWindow, PiecesDoNotWaitForTheWindowAndFindAndPrintReachWhatItHasN
     ASSERT_TRUE(turnEventLoopUntil([&] { return inPhase.load(); }));
     const ReportDocument& report = window->session().report;
     ReportView& view = window->reportView();
-    const int before = view.document()->blockCount();
+    const int before = view.lineCount();
 
     // The window thread turns no event loop meanwhile: a worker that waited for it would never
     // finish writing.
@@ -264,7 +261,7 @@ TEST_F(ReportInWindow, PiecesDoNotWaitForTheWindowAndFindAndPrintReachWhatItHasN
         turnEventLoopUntil([&] { return !window->driver().workerActive(); });
     }
     ASSERT_TRUE(finished);
-    ASSERT_EQ(view.document()->blockCount(), before);
+    ASSERT_EQ(view.lineCount(), before);
 
     // Find selects a line the view had not shown.
     window->refreshCommands();
@@ -273,16 +270,15 @@ TEST_F(ReportInWindow, PiecesDoNotWaitForTheWindowAndFindAndPrintReachWhatItHasN
     ASSERT_NE(find, nullptr);
     find->findWhatEdit()->setText("line 00700");
     find->findNextButton()->click();
-    EXPECT_EQ(view.textCursor().selectedText(), "line 00700");
-    EXPECT_EQ(view.textCursor().block().blockNumber(),
-              report.lineOfOffset(report.text().find("line 00700")));
+    EXPECT_EQ(view.selectedText(), "line 00700");
+    EXPECT_EQ(view.selection().begin, report.text().find("line 00700"));
     find->close();
 
     // Print prints the whole report: the view takes in all of it first.
     prompts->printTo = QString::fromStdString(dir.file("report.pdf"));
     window->action(CommandId::Print)->trigger();
     EXPECT_TRUE(readFile(dir.file("report.pdf")).starts_with("%PDF"));
-    EXPECT_EQ(view.document()->blockCount(), report.lineCount());
+    EXPECT_EQ(view.lineCount(), report.lineCount());
 
     release = true;
     ASSERT_TRUE(turnEventLoopUntil([&] { return !window->driver().workerActive(); }));
@@ -372,7 +368,7 @@ public:
 
 private:
     Shown shown() const {
-        return {view->document()->blockCount(), toReportText(view->document()->lastBlock().text())};
+        return {view->lineCount(), toReportText(view->lineText(view->lineCount() - 1))};
     }
 };
 
@@ -440,8 +436,7 @@ public:
     }
     ~PaintCounter() override { view_.viewport()->removeEventFilter(this); }
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint &&
-            view_.document()->blockCount() < document_.lineCount()) {
+        if (event->type() == QEvent::Paint && view_.lineCount() < document_.lineCount()) {
             ++whileBehind;
         }
         return false;
@@ -486,9 +481,8 @@ TEST_F(ReportInWindow, TheWindowRepaintsAndAnswersPauseAndStopWhileTheViewCatche
     const ReportDocument& report = session.report;
     const ReportView& view = window->reportView();
     PaintCounter paints(view, report);
-    ASSERT_TRUE(turnEventLoopUntil([&] {
-        return paints.whileBehind >= 2 || view.document()->blockCount() == report.lineCount();
-    }));
+    ASSERT_TRUE(turnEventLoopUntil(
+        [&] { return paints.whileBehind >= 2 || view.lineCount() == report.lineCount(); }));
     EXPECT_GE(paints.whileBehind, 2) << "the view took in the whole report in one go";
 
     ControlPanel* panel = window->controlPanel();
@@ -502,7 +496,7 @@ TEST_F(ReportInWindow, TheWindowRepaintsAndAnswersPauseAndStopWhileTheViewCatche
     prompts->yesNoAnswers = {true};
     panel->button(ControlPanel::Button::Stop)->click();
     ASSERT_TRUE(turnEventLoopUntil([&] { return !window->driver().workerActive(); }));
-    EXPECT_EQ(view.document()->lastBlock().text(), "Zentab Stopped ...");
+    EXPECT_EQ(view.lineText(view.lineCount() - 1), "Zentab Stopped ...");
     expectViewShowsDocument(view, report);
 }
 

@@ -7,7 +7,6 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "base/report_colour.h"
+#include "engine/report_document.h"
 #include "settings/preferences.h"
 #include "support/temp_dir.h"
 #include "ui/report_printer.h"
@@ -66,12 +66,13 @@ std::vector<Line> severalPages() {
 class Report {
 public:
     explicit Report(const std::vector<Line>& lines, int heightTwips = ReportFont().height)
-        : font_(withHeight(heightTwips)), view_(font_) {
+        : font_(ReportView::toQFont(withHeight(heightTwips))) {
         for (const Line& line : lines) {
-            view_.appendPiece(line.text + "\r\n", line.colour, false);
+            document_.append(line.text + "\r\n", line.colour, false);
         }
     }
-    const QTextDocument& document() const { return *view_.document(); }
+    const ReportDocument& document() const { return document_; }
+    const QFont& font() const { return font_; }
 
 private:
     static ReportFont withHeight(int twips) {
@@ -79,8 +80,8 @@ private:
         font.height = twips;
         return font;
     }
-    ReportFont font_;
-    ReportView view_;
+    QFont font_;
+    ReportDocument document_;
 };
 
 void toPdf(QPrinter& printer, const std::string& path, qreal marginInches = 0) {
@@ -149,7 +150,7 @@ TEST(ReportPrinter, PrintsEveryLineInOrderOneInchInsideThePrintableArea) {
         const std::string pdf = dir.file("report.pdf");
         QPrinter printer(QPrinter::HighResolution);
         toPdf(printer, pdf, printerMargin);
-        ASSERT_EQ(printReport(report.document(), printer), PrintFailure::None);
+        ASSERT_EQ(printReport(report.document(), report.font(), printer), PrintFailure::None);
 
         EXPECT_GT(pageCount(pdf), 1);
         EXPECT_TRUE(run("pdfinfo", {QString::fromStdString(pdf)})
@@ -197,7 +198,7 @@ TEST(ReportPrinter, WrapsALineWiderThanThePageWithinTheMargins) {
     const std::string pdf = dir.file("wide.pdf");
     QPrinter printer(QPrinter::HighResolution);
     toPdf(printer, pdf);
-    ASSERT_EQ(printReport(report.document(), printer), PrintFailure::None);
+    ASSERT_EQ(printReport(report.document(), report.font(), printer), PrintFailure::None);
 
     QStringList expected =
         QString::fromStdString("first " + wide + "last").split(' ', Qt::SkipEmptyParts);
@@ -235,7 +236,7 @@ TEST(ReportPrinter, PrintsInTheReportColours) {
     const std::string pdf = dir.file("colours.pdf");
     QPrinter printer(QPrinter::HighResolution);
     toPdf(printer, pdf);
-    ASSERT_EQ(printReport(report.document(), printer), PrintFailure::None);
+    ASSERT_EQ(printReport(report.document(), report.font(), printer), PrintFailure::None);
 
     const QString prefix = QString::fromStdString(dir.file("page"));
     run("pdftoppm", {"-r", "72", "-png", "-singlefile", QString::fromStdString(pdf), prefix});
@@ -295,7 +296,7 @@ TEST(ReportPrinter, AJobThatCannotBeFinishedEndsWithItsCause) {
         SCOPED_TRACE(c.name);
         QPrinter printer(QPrinter::HighResolution);
         toPdf(printer, c.path);
-        EXPECT_EQ(printReport(report.document(), printer, c.proceed), c.expected);
+        EXPECT_EQ(printReport(report.document(), report.font(), printer, c.proceed), c.expected);
         // No first pages left behind to be taken for the whole report.
         if (c.path.starts_with(dir.path().string())) {
             EXPECT_FALSE(std::filesystem::exists(c.path));

@@ -1,19 +1,20 @@
-// The report view mirrors the engine's document: same lines, colours byte-for-byte, the report
-// font, the end of a growing report kept in sight, Copy with the colours; and the program's
-// file filters become Qt name filters.
+// The report view draws the engine's document: same lines, colours byte-for-byte on screen,
+// the report font, the end of a growing report kept in sight, selection by mouse and keys,
+// Copy with the colours; and the program's file filters become Qt name filters.
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextDocument>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -37,15 +38,34 @@ std::vector<std::string> documentLines(const ReportDocument& document) {
     return lines;
 }
 
-std::vector<std::string> viewBlocks(const ReportView& view) {
-    std::vector<std::string> blocks;
-    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
-        blocks.push_back(toReportText(block.text()));
+std::vector<std::string> viewLines(const ReportView& view) {
+    std::vector<std::string> lines;
+    for (int n = 0; n < view.lineCount(); ++n) {
+        lines.push_back(toReportText(view.lineText(n)));
     }
-    return blocks;
+    return lines;
 }
 
-TEST(ReportView, BlockNIsLineNOfTheDocument) {
+// A view showing its own document, the way the window shows the session's report.
+class ShownReport {
+public:
+    explicit ShownReport(const ReportFont& font = ReportFont()) : font_(font), view(font_) {
+        view.mirror(document);
+    }
+    void append(std::string_view text, Rgb colour = 0, bool underline = false) {
+        document.append(text, colour, underline);
+        view.catchUpTo();
+    }
+
+private:
+    ReportFont font_;
+
+public:
+    ReportDocument document;
+    ReportView view;
+};
+
+TEST(ReportView, LineNIsLineNOfTheDocument) {
     struct Case {
         const char* name;
         std::vector<std::string> pieces;
@@ -56,55 +76,76 @@ TEST(ReportView, BlockNIsLineNOfTheDocument) {
         {"lone CR and lone LF", {"a\rb\nc", "\r", "d"}},
         {"LF CR is two breaks", {"a\n\rb"}},
         {"trailing break gives an empty last line", {"header\r\n"}},
+        {"two-byte characters",
+         {"gr\xC3\xB6\xC3\x9F"
+          "e\r\n",
+          "\xC3\xA9"}},
     };
-    const ReportFont font;
     for (const Case& c : cases) {
-        ReportDocument document;
-        ReportView view(font);
+        ShownReport report;
+        // Taken in piece by piece, as a run shows it.
         for (const std::string& piece : c.pieces) {
-            document.append(piece, 0, false);
-            view.appendPiece(piece, 0, false);
+            report.append(piece);
         }
-        EXPECT_EQ(viewBlocks(view), documentLines(document)) << c.name;
-        view.clearReport();
-        EXPECT_EQ(view.toPlainText(), QString()) << c.name;
-        EXPECT_EQ(view.document()->blockCount(), 1) << c.name;
+        EXPECT_EQ(viewLines(report.view), documentLines(report.document)) << c.name;
+        report.document.clear();
+        report.view.catchUp(std::chrono::milliseconds(100));
+        EXPECT_EQ(viewLines(report.view), std::vector<std::string>{""}) << c.name;
     }
 }
 
-TEST(ReportView, PiecesKeepColourWithRedInTheLowByteAndUnderline) {
-    const ReportFont font;
-    ReportView view(font);
-    view.appendPiece("blue-ish ", makeRgb(42, 42, 255), false);
-    view.appendPiece("under", makeRgb(130, 8, 54), true);
-    view.appendPiece(" plain", makeRgb(0, 0, 0), false);
+TEST(ReportView, LinesKeepTheirColoursWithRedInTheLowByteAndUnderlineOnScreen) {
+    ShownReport report;
+    report.append("blue-ish ", makeRgb(42, 42, 255));
+    report.append("under", makeRgb(130, 8, 54), true);
+    report.append(" plain\r\n", makeRgb(0, 0, 0));
+    report.append("\xC3\xA9\xC3\xA9 red", makeRgb(255, 0, 0));
 
     struct Case {
-        const char* text;
+        int line;
+        int start;
+        int length;
         QColor colour;
         bool underline;
-    } cases[] = {{"blue-ish", QColor(42, 42, 255), false},
-                 {"under", QColor(130, 8, 54), true},
-                 {"plain", QColor(0, 0, 0), false}};
+    } cases[] = {{0, 0, 9, QColor(42, 42, 255), false},
+                 {0, 9, 5, QColor(130, 8, 54), true},
+                 {0, 14, 6, QColor(0, 0, 0), false},
+                 // Counted in characters, not bytes.
+                 {1, 0, 6, QColor(255, 0, 0), false}};
     for (const Case& c : cases) {
-        QTextCursor found = view.document()->find(c.text);
-        ASSERT_FALSE(found.isNull()) << c.text;
-        EXPECT_EQ(found.charFormat().foreground().color(), c.colour) << c.text;
-        EXPECT_EQ(found.charFormat().fontUnderline(), c.underline) << c.text;
+        const QList<QTextLayout::FormatRange> formats = report.view.lineFormats(c.line);
+        const auto found = std::find_if(formats.begin(), formats.end(),
+                                        [&](const auto& range) { return range.start == c.start; });
+        ASSERT_NE(found, formats.end()) << c.line << ":" << c.start;
+        EXPECT_EQ(found->length, c.length) << c.line << ":" << c.start;
+        EXPECT_EQ(found->format.foreground().color(), c.colour) << c.line << ":" << c.start;
+        EXPECT_EQ(found->format.fontUnderline(), c.underline) << c.line << ":" << c.start;
     }
+
+    // And the colour reaches the screen.
+    report.view.resize(400, 120);
+    report.view.show();
+    const QImage shown = report.view.viewport()->grab().toImage();
+    bool red = false;
+    for (int y = 0; y < shown.height() && !red; ++y) {
+        for (int x = 0; x < shown.width() && !red; ++x) {
+            const QColor pixel = shown.pixelColor(x, y);
+            red = pixel.red() > 200 && pixel.green() < 60 && pixel.blue() < 60;
+        }
+    }
+    EXPECT_TRUE(red);
 }
 
 TEST(ReportView, FollowsTheEndOfAGrowingReportUntilTheUserScrollsAway) {
-    const ReportFont font;
-    ReportView view(font);
-    view.resize(300, 150);
-    view.show();
-    QScrollBar* bar = view.verticalScrollBar();
+    ShownReport report;
+    report.view.resize(300, 150);
+    report.view.show();
+    QScrollBar* bar = report.view.verticalScrollBar();
     int line = 0;
     auto grow = [&] {
         // Lines wider than the view: the horizontal scroll bar comes and takes room.
         for (int i = 0; i < 20; ++i, ++line) {
-            view.appendPiece("\r\nline " + std::to_string(line) + std::string(80, '.'), 0, false);
+            report.append("\r\nline " + std::to_string(line) + std::string(80, '.'));
         }
         QCoreApplication::processEvents();
     };
@@ -113,6 +154,7 @@ TEST(ReportView, FollowsTheEndOfAGrowingReportUntilTheUserScrollsAway) {
         EXPECT_GT(bar->maximum(), 0) << round;
         EXPECT_EQ(bar->value(), bar->maximum()) << round;
     }
+    EXPECT_GT(report.view.horizontalScrollBar()->maximum(), 0);
     bar->setValue(bar->maximum() / 2); // the user reads further up
     const int reading = bar->value();
     grow();
@@ -123,23 +165,66 @@ TEST(ReportView, FollowsTheEndOfAGrowingReportUntilTheUserScrollsAway) {
 }
 
 TEST(ReportView, CopyPutsTheSelectedTextOnTheClipboardWithItsColours) {
-    const ReportFont font;
-    ReportView view(font);
-    view.appendPiece("first\r\n", makeRgb(0, 0, 0), false);
-    view.appendPiece("< second", makeRgb(42, 42, 255), false);
-    view.appendPiece("\r\nthird", makeRgb(255, 0, 0), true);
-    QTextCursor cursor(view.document()->findBlockByNumber(1));
-    cursor.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor);
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    view.setTextCursor(cursor);
-    view.copy();
+    ShownReport report;
+    report.append("first\r\n", makeRgb(0, 0, 0));
+    report.append("< second", makeRgb(42, 42, 255));
+    report.append("\r\nthird <&>", makeRgb(255, 0, 0), true);
+    report.view.select({7, report.document.end().offset});
+    EXPECT_EQ(report.view.selectedText(), "< second\nthird <&>");
+    report.view.copy();
 
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(copied, nullptr);
-    EXPECT_EQ(copied->text(), "< second\nthird");
+    EXPECT_EQ(copied->text(), "< second\nthird <&>");
     // Pasted into a rich-text editor, the lines keep their colours.
-    EXPECT_TRUE(copied->html().contains("#2a2aff")) << copied->html().toStdString();
-    EXPECT_TRUE(copied->html().contains("#ff0000")) << copied->html().toStdString();
+    const QString html = copied->html();
+    EXPECT_TRUE(html.contains("#2a2aff")) << html.toStdString();
+    EXPECT_TRUE(html.contains("#ff0000;text-decoration:underline")) << html.toStdString();
+    EXPECT_TRUE(html.contains("third &lt;&amp;&gt;")) << html.toStdString();
+}
+
+TEST(ReportView, MouseAndKeysSelectTheDocumentsText) {
+    ShownReport report;
+    report.append("alpha beta_2 gamma\r\n\xC3\xA9t\xC3\xA9 line\r\nlast");
+    ReportView& view = report.view;
+    view.resize(500, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    bool available = false;
+    QObject::connect(&view, &ReportView::copyAvailable, [&](bool yes) { available = yes; });
+
+    // A double click takes the word under the pointer, underscores and digits included.
+    const QFontMetrics metrics(view.font());
+    const int lineHeight = metrics.lineSpacing();
+    const QPoint inBeta(4 + metrics.horizontalAdvance("alpha be"), 4 + lineHeight / 2);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, inBeta);
+    EXPECT_EQ(view.selectedText(), "beta_2");
+    EXPECT_TRUE(available);
+
+    // Dragging from the start of the second line to the middle of the third.
+    const QPoint secondLine(2, 4 + lineHeight + lineHeight / 2);
+    const QPoint thirdLine(4 + metrics.horizontalAdvance("la"), 4 + 2 * lineHeight + 2);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, secondLine);
+    EXPECT_FALSE(available);
+    QMouseEvent move(QEvent::MouseMove, thirdLine, view.viewport()->mapToGlobal(thirdLine),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.viewport(), &move);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, thirdLine);
+    EXPECT_EQ(view.selectedText(), "\xC3\xA9t\xC3\xA9 line\nla");
+
+    // Keys move the cursor by characters (not bytes) and lines, Shift selects.
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_FALSE(view.hasSelection());
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(view.selectedText(), "\xC3\xA9t");
+    QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(view.selectedText(), "\xC3\xA9t\xC3\xA9 line\n");
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(view.selection().begin, 0u);
+    EXPECT_EQ(view.selection().end, report.document.end().offset);
 }
 
 // Whether the machine has any font that fontconfig marks as fixed pitch: without one no
@@ -162,9 +247,7 @@ TEST(ReportView, ReportFontIsTwipsOverTwentyAndMonospacedWhenTheFaceIsMissing) {
 
     ReportFont standard; // "Courier New", 170 twips
     ReportView view(standard);
-    view.appendPiece("x", 0, false);
-    view.clearReport();
-    const QFont applied = view.document()->defaultFont();
+    const QFont applied = view.font();
     EXPECT_DOUBLE_EQ(applied.pointSizeF(), 8.5);
 
     if (!fixedPitchFamilyInstalled()) {

@@ -8,9 +8,9 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMenu>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -212,11 +212,12 @@ TEST_F(WindowCommands, ChosenFontReachesThePreferencesAndTheWholeReport) {
     EXPECT_EQ(preference("Settings", "yHeight"), "240");
     EXPECT_EQ(preference("Settings", "szFaceName"), font.faceName);
     // Text already in the report takes the font too: nothing in it sets a size of its own.
-    QTextDocument* document = window->reportView().document();
-    EXPECT_DOUBLE_EQ(document->defaultFont().pointSizeF(), 12.0);
-    QTextCursor cursor(document->firstBlock());
-    cursor.movePosition(QTextCursor::Right);
-    EXPECT_FALSE(cursor.charFormat().hasProperty(QTextFormat::FontPointSize));
+    const ReportView& view = window->reportView();
+    EXPECT_DOUBLE_EQ(view.font().pointSizeF(), 12.0);
+    ASSERT_FALSE(view.lineFormats(0).isEmpty());
+    for (const QTextLayout::FormatRange& range : view.lineFormats(0)) {
+        EXPECT_FALSE(range.format.hasProperty(QTextFormat::FontPointSize));
+    }
 
     // Cancelled: nothing changes.
     prompts->fontAnswer.reset();

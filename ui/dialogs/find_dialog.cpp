@@ -79,13 +79,12 @@ bool FindDialog::findNext() {
     if (what.empty()) {
         return false;
     }
-    const ReportDocument& document = writer_.document();
     const auto match = writer_.findNext(what, matchCase_->isChecked(), wholeWord_->isChecked(),
-                                        view_.selectionEndOffset(document));
+                                        view_.selection().end);
     if (!match) {
         return false;
     }
-    view_.selectDocumentRange(document, *match);
+    view_.select(*match);
     return true;
 }
 

@@ -5,9 +5,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -28,16 +25,16 @@ const std::string kWrap =
     "Zentab has reached the end of the report. Do you wish to continue from the top?";
 const std::string kNotFound = "Could not find specified text";
 
-// Where the view's selection is: block, column in the block, selected text.
+// Where the view's selection is: line, column in characters, selected text.
 struct Selection {
-    int block = -1;
+    int line = -1;
     int column = -1;
     QString text;
     bool operator==(const Selection&) const = default;
 };
 
 void PrintTo(const Selection& s, std::ostream* out) {
-    *out << "{" << s.block << ", " << s.column << ", \"" << s.text.toStdString() << "\"}";
+    *out << "{" << s.line << ", " << s.column << ", \"" << s.text.toStdString() << "\"}";
 }
 
 class FindDialogTest : public ::testing::Test {
@@ -50,16 +47,19 @@ protected:
               "gr\xC3\xB6\xC3\x9F"
               "e abc ab\r\n"}) {
             session.writer.append(piece, ReportColour::Text, false, false);
-            view.appendPiece(piece, 0, false);
         }
+        view.mirror(session.report);
+        view.catchUpTo();
         dialog.show();
     }
 
     Selection selection() const {
-        const QTextCursor cursor = view.textCursor();
-        const QTextBlock block = view.document()->findBlock(cursor.selectionStart());
-        return {block.blockNumber(), cursor.selectionStart() - block.position(),
-                cursor.selectedText()};
+        const TextRange selected = view.selection();
+        const ReportDocument& report = session.report;
+        const int line = report.lineOfOffset(selected.begin);
+        const std::string before =
+            report.line(line).substr(0, selected.begin - report.lineStart(line));
+        return {line, static_cast<int>(fromReportText(before).size()), view.selectedText()};
     }
 
     void search(const QString& what, bool matchCase, bool wholeWord) {
@@ -68,10 +68,12 @@ protected:
         dialog.wholeWordBox()->setChecked(wholeWord);
     }
 
-    void placeCursor(int block, int column) {
-        QTextCursor cursor(view.document()->findBlockByNumber(block));
-        cursor.setPosition(cursor.position() + column);
-        view.setTextCursor(cursor);
+    void placeCursor(int line, int column) {
+        const ReportDocument& report = session.report;
+        const std::size_t offset =
+            report.lineStart(line) +
+            toReportText(fromReportText(report.line(line)).left(column)).size();
+        view.select({offset, offset});
     }
 
     RecordingHost host;

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -188,8 +187,9 @@ TEST_F(SqlCompareDialogTest, ComparisonStartedFromTheDialogReportsInTheWindow) {
     EXPECT_EQ(s.settings.s_GlobalPassSql1, statement);
     EXPECT_EQ(s.settings.s_GlobalPassSql2, statement);
     std::vector<QString> blocks;
-    for (QTextBlock b = window.reportView().document()->begin(); b.isValid(); b = b.next()) {
-        blocks.push_back(b.text());
+    const ReportView& view = window.reportView();
+    for (int n = 0; n < view.lineCount(); ++n) {
+        blocks.push_back(view.lineText(n));
     }
     const auto has = [&](const QString& line) {
         return std::find(blocks.begin(), blocks.end(), line) != blocks.end();
