@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -255,6 +256,7 @@ void QtHost::panelSelectObject(int index) {
 
 void QtHost::progressSetRange(int low, int high) {
     onWindowThread([this, low, high] {
+        showPendingPos();
         if (panel_) {
             panel_->setProgressRange(low, high);
         }
@@ -273,22 +275,41 @@ void QtHost::progressSetPos(int pos) {
     }
     pendingPos_.store(pos);
     if (!posQueued_.exchange(true)) {
-        // Queued calls keep their order with the blocking ones, so a later range or caption
-        // change still comes after this position.
+        // Queued calls keep their order with the blocking ones, and these flush a position
+        // still waiting, so a later range or step still comes after this position.
         QMetaObject::invokeMethod(
-            this,
-            [this] {
-                posQueued_.store(false);
-                if (panel_) {
-                    panel_->setProgressPos(pendingPos_.load());
-                }
-            },
-            Qt::QueuedConnection);
+            this, [this] { showPendingPosWhenDue(); }, Qt::QueuedConnection);
+    }
+}
+
+void QtHost::showPendingPosWhenDue() {
+    // The bar repaints at once at every position that moves it: during a fast row walk that
+    // was most of the window thread's work. A few moves a second are plenty to watch.
+    const auto now = std::chrono::steady_clock::now();
+    const auto due = lastPosShown_ + kProgressPace;
+    if (now >= due) {
+        showPendingPos();
+        return;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - now);
+    QTimer::singleShot(wait, Qt::PreciseTimer, this, [this] { showPendingPos(); });
+}
+
+void QtHost::showPendingPos() {
+    // Cleared before the position is read: a position the worker leaves from now on queues
+    // another update.
+    if (!posQueued_.exchange(false)) {
+        return;
+    }
+    lastPosShown_ = std::chrono::steady_clock::now();
+    if (panel_) {
+        panel_->setProgressPos(pendingPos_.load());
     }
 }
 
 void QtHost::progressSetStep(int step) {
     onWindowThread([this, step] {
+        showPendingPos();
         if (panel_) {
             panel_->setProgressStep(step);
         }
@@ -297,6 +318,7 @@ void QtHost::progressSetStep(int step) {
 
 void QtHost::progressStepIt() {
     onWindowThread([this] {
+        showPendingPos();
         if (panel_) {
             panel_->stepProgress();
         }
@@ -345,11 +367,26 @@ void QtHost::reportChanged() {
 void QtHost::queueMirrorSlice() {
     if (!mirrorQueued_.exchange(true)) {
         QMetaObject::invokeMethod(
-            this, [this] { mirrorSlice(); }, Qt::QueuedConnection);
+            this, [this] { sliceWhenDue(); }, Qt::QueuedConnection);
     }
 }
 
+void QtHost::sliceWhenDue() {
+    // A report growing fast would otherwise have a slice, and a repaint of the lines in sight,
+    // after every piece the worker appends: slices start a slice's length apart at most, and
+    // meanwhile the worker's pieces queue nothing.
+    const auto now = std::chrono::steady_clock::now();
+    const auto due = lastSliceStart_ + mirrorSlice_;
+    if (now >= due) {
+        mirrorSlice();
+        return;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - now);
+    QTimer::singleShot(wait, Qt::PreciseTimer, this, [this] { mirrorSlice(); });
+}
+
 void QtHost::mirrorSlice() {
+    lastSliceStart_ = std::chrono::steady_clock::now();
     // Cleared first: what the worker appends from now on queues another slice.
     mirrorQueued_ = false;
     if (detached_) {

@@ -132,6 +132,12 @@ private:
     void reportChanged();
     // One time slice of catching up on the window thread; queues the next while more is left.
     void mirrorSlice();
+    // Window thread: shows the position the worker left last, now or once kProgressPace has
+    // passed since the last one shown; showPendingPos shows it now, if one is waiting.
+    void showPendingPosWhenDue();
+    void showPendingPos();
+    // Window thread: a slice now, or once a slice's length has passed since the last began.
+    void sliceWhenDue();
     void queueMirrorSlice();
     void publishMirrored(ReportMark mark);
     // Worker: waits until the view shows all the document holds now, so that a box or a
@@ -164,6 +170,7 @@ private:
     // Short enough that the window repaints and answers between slices, long enough that the
     // posting and the repainting stay a small part of the work.
     std::chrono::milliseconds mirrorSlice_{40};
+    std::chrono::steady_clock::time_point lastSliceStart_;
     // Far enough that a view taking the report in never holds the worker up, near enough that
     // a window thread busy elsewhere does not fall far behind the run; looked at after every
     // kLagCheckBytes the worker appends (counted by the worker alone).
@@ -177,6 +184,8 @@ private:
     // position here and posts at most one update at a time instead of waiting for each.
     std::atomic<int> pendingPos_{0};
     std::atomic<bool> posQueued_{false};
+    static constexpr std::chrono::milliseconds kProgressPace{50};
+    std::chrono::steady_clock::time_point lastPosShown_;
     // The "Saving..." window; a save steps it once a line, from either thread, and the window
     // is moved on at most once per queued update.
     QPointer<QProgressDialog> saving_;

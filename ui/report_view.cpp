@@ -189,6 +189,7 @@ bool ReportView::catchUp(std::chrono::milliseconds budget) {
         return true;
     }
     const auto deadline = std::chrono::steady_clock::now() + budget;
+    int shownBefore = lines_;
     std::optional<bool> follow;
     bool widened = false;
     bool changed = false;
@@ -197,6 +198,7 @@ bool ReportView::catchUp(std::chrono::milliseconds budget) {
         const ReportAdvance step = source_->advance(mark_, kPortionBytes);
         if (step.cleared) {
             reset();
+            shownBefore = 0;
             follow.reset();
             widened = false;
         }
@@ -228,13 +230,19 @@ bool ReportView::catchUp(std::chrono::milliseconds budget) {
     if (widened) {
         measureWidest();
     }
+    // Lines that come in below the view change nothing on screen but the scroll bars.
+    const bool inSight = *follow || shownBefore <= verticalScrollBar()->value() + linesPerPage();
+    catchingUp_ = true;
     updateScrollBars();
     if (*follow) {
         QScrollBar* bar = verticalScrollBar();
         bar->setValue(bar->maximum());
         followedTo_ = bar->value();
     }
-    viewport()->update();
+    catchingUp_ = false;
+    if (inSight) {
+        repaintSoon();
+    }
     return done;
 }
 
@@ -290,9 +298,16 @@ QList<QTextLayout::FormatRange> ReportView::lineFormats(int n) const {
     return layout.formats();
 }
 
-void ReportView::layOut(const ReportLine& line, QTextLayout& layout) const {
+bool ReportView::layOut(const ReportLine& line, QTextLayout& layout, int columns) const {
     const std::string_view text = line.slice.text;
-    layout.setText(fromReportText(text));
+    QString shown = fromReportText(text);
+    const bool cut = columns >= 0 && columns < shown.size();
+    if (cut) {
+        // Not between the two halves of a surrogate pair.
+        shown.truncate(shown[columns - 1].isHighSurrogate() ? columns + 1 : columns);
+    }
+    const int length = static_cast<int>(shown.size());
+    layout.setText(shown);
     layout.setFont(font());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
@@ -301,7 +316,10 @@ void ReportView::layOut(const ReportLine& line, QTextLayout& layout) const {
     for (const ReportRun& run : line.slice.runs) {
         QTextLayout::FormatRange range;
         range.start = columnOf(text, run.start);
-        range.length = columnOf(text, run.start + run.length) - range.start;
+        if (range.start >= length) {
+            break;
+        }
+        range.length = std::min(columnOf(text, run.start + run.length), length) - range.start;
         range.format.setForeground(toQColor(run.colour));
         range.format.setFontUnderline(run.underline);
         formats.push_back(range);
@@ -314,6 +332,7 @@ void ReportView::layOut(const ReportLine& line, QTextLayout& layout) const {
         textLine.setPosition(QPointF(0, 0));
     }
     layout.endLayout();
+    return cut;
 }
 
 int ReportView::linesPerPage() const {
@@ -340,7 +359,22 @@ void ReportView::resizeEvent(QResizeEvent* event) {
 }
 
 void ReportView::scrollContentsBy(int, int) {
-    viewport()->update();
+    // Following the growing report is repainted at the report's pace.
+    if (!catchingUp_) {
+        viewport()->update();
+    }
+}
+
+void ReportView::repaintSoon() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPaint_ >= repaintPace_) {
+        repaintTimer_.stop();
+        viewport()->update();
+    } else if (!repaintTimer_.isActive()) {
+        const auto wait =
+            std::chrono::ceil<std::chrono::milliseconds>(lastPaint_ + repaintPace_ - now);
+        repaintTimer_.start(static_cast<int>(wait.count()), this);
+    }
 }
 
 QPointF ReportView::lineOrigin(int n) const {
@@ -349,6 +383,8 @@ QPointF ReportView::lineOrigin(int n) const {
 }
 
 void ReportView::paintEvent(QPaintEvent*) {
+    lastPaint_ = std::chrono::steady_clock::now();
+    repaintTimer_.stop();
     if (source_ == nullptr) {
         return;
     }
@@ -361,10 +397,18 @@ void ReportView::paintEvent(QPaintEvent*) {
     highlight.setForeground(palette().highlightedText());
     const bool showCursor = hasFocus();
     const int cursorLine = showCursor ? placeOf(cursor_).first : -1;
+    // Report lines are often far wider than the view: each is laid out only as far as the
+    // view's right edge, with some to spare, unless the characters turn out to be narrower
+    // than the average and the part laid out does not reach the edge.
+    const int reach = horizontalScrollBar()->value() + viewport()->width();
+    const int columns = reach / std::max(1, QFontMetrics(font()).averageCharWidth()) * 5 / 4 + 8;
     int n = first;
     for (const ReportLine& line : source_->lines(first, count, mark_)) {
         QTextLayout layout;
-        layOut(line, layout);
+        if (layOut(line, layout, columns) && layout.lineCount() > 0 &&
+            layout.lineAt(0).naturalTextWidth() < reach) {
+            layOut(line, layout);
+        }
         QList<QTextLayout::FormatRange> selections;
         const std::string_view text = line.slice.text;
         const std::size_t end = line.start + text.size();
@@ -662,6 +706,11 @@ void ReportView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ReportView::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == repaintTimer_.timerId()) {
+        repaintTimer_.stop();
+        viewport()->update();
+        return;
+    }
     if (event->timerId() != autoScroll_.timerId()) {
         QAbstractScrollArea::timerEvent(event);
         return;

@@ -43,6 +43,9 @@ public:
     void catchUpTo(std::size_t offset = std::string::npos);
     // How far the view has taken the document in.
     ReportMark mark() const { return mark_; }
+    // The least time between two repaints for lines taken in (tests set none, to see one
+    // after each catch-up); scrolling and selecting repaint at once.
+    void setRepaintPace(std::chrono::milliseconds pace) { repaintPace_ = pace; }
 
     // Applies the report font preference to the whole report.
     void applyFont();
@@ -89,7 +92,9 @@ private:
     enum class Motion;
     // A line of the document as far as the view has taken it in.
     std::optional<ReportLine> shownLine(int n) const;
-    void layOut(const ReportLine& line, QTextLayout& layout) const;
+    // Lays out `line` whole, or its first `columns` characters; true when it was cut short.
+    bool layOut(const ReportLine& line, QTextLayout& layout, int columns = -1) const;
+    void repaintSoon();
     // Empties the view: nothing taken in or selected, scrolled to the top.
     void reset();
     void measureWidest();
@@ -122,6 +127,11 @@ private:
     bool dragging_ = false;
     QPoint dragPoint_;
     QBasicTimer autoScroll_; // keeps a drag past the edge selecting while the mouse is still
+    bool catchingUp_ = false;
+    // Following a fast-growing report needs no more repaints than the eye can take in.
+    std::chrono::milliseconds repaintPace_{100};
+    std::chrono::steady_clock::time_point lastPaint_;
+    QBasicTimer repaintTimer_;
 };
 
 } // namespace zentab

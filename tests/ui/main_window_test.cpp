@@ -146,28 +146,44 @@ TEST_F(WindowRun, WorkerPiecesReachTheViewInOrderWithTheirColours) {
     EXPECT_EQ(window->windowTitle(), "Ready - Zentab");
 }
 
-TEST_F(WindowRun, ProgressPositionsArriveWithoutHoldingUpTheWorker) {
+TEST_F(WindowRun, ProgressPositionsArriveWithoutHoldingUpTheWorkerAndInOrder) {
     auto window = newWindow();
-    std::atomic<bool> sent{false};
-    std::atomic<bool> release{false};
+    std::atomic<int> round{0};
+    std::atomic<int> sent{0};
     const int last = 50000;
     window->session().phases.tableList = [&](Session& s) {
-        s.host().progressSetRange(0, last);
-        for (int pos = 1; pos <= last; ++pos) {
-            s.host().progressSetPos(pos);
+        for (int r = 1; r <= 2; ++r) {
+            while (round < r) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            s.host().progressSetRange(0, last);
+            for (int pos = 1; pos <= last; ++pos) {
+                s.host().progressSetPos(pos);
+            }
+            if (r == 2) {
+                // A new range right after the positions: none of them may land after it.
+                s.host().progressSetRange(0, last);
+            }
+            sent = r;
         }
-        sent = true;
-        while (!release) {
+        while (round < 3) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     };
     ASSERT_TRUE(window->startRun());
-    ASSERT_TRUE(turnEventLoopUntil([&] { return sent.load(); }));
+    round = 1;
+    ASSERT_TRUE(turnEventLoopUntil([&] { return sent == 1; }));
     ControlPanel* panel = window->controlPanel();
     ASSERT_NE(panel, nullptr);
     // However many positions were merged on the way, the newest one is shown.
     EXPECT_TRUE(turnEventLoopUntil([&] { return panel->progressBar()->value() == last; }));
-    release = true;
+
+    round = 2;
+    ASSERT_TRUE(turnEventLoopUntil([&] { return sent == 2; }));
+    // Long enough for a position held back to have been shown.
+    QTest::qWait(200);
+    EXPECT_EQ(panel->progressBar()->value(), 0);
+    round = 3;
     ASSERT_TRUE(turnEventLoopUntil([&] { return !window->driver().workerActive(); }));
 }
 

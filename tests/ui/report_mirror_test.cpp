@@ -453,8 +453,9 @@ TEST_F(ReportInWindow, TheWindowRepaintsAndAnswersPauseAndStopWhileTheViewCatche
     auto window = newWindow();
     Session& session = window->session();
     // A slice of no time takes in one portion of the report: the report below takes the window
-    // many slices, on any machine.
+    // many slices, on any machine, and each is repainted.
     window->host().setMirrorSlice(std::chrono::milliseconds(0));
+    window->reportView().setRepaintPace(std::chrono::milliseconds(0));
     std::atomic<bool> inPhase{false};
     std::atomic<bool> go{false};
     std::atomic<bool> written{false};
