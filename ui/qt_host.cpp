@@ -24,6 +24,19 @@ namespace {
 
 const char* const kTitle = "Zentab";
 
+// Window thread: calls `call` at once when `due` has come, else once it comes (unless `context`
+// is gone by then).
+template <typename Call>
+void callWhenDue(QObject* context, std::chrono::steady_clock::time_point due, Call call) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= due) {
+        call();
+        return;
+    }
+    QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(due - now), Qt::PreciseTimer,
+                       context, call);
+}
+
 QString trimmed(const std::string& text, std::size_t from, std::size_t to) {
     return fromReportText(std::string_view(text).substr(from, to - from)).trimmed();
 }
@@ -285,14 +298,7 @@ void QtHost::progressSetPos(int pos) {
 void QtHost::showPendingPosWhenDue() {
     // The bar repaints at once at every position that moves it: during a fast row walk that
     // was most of the window thread's work. A few moves a second are plenty to watch.
-    const auto now = std::chrono::steady_clock::now();
-    const auto due = lastPosShown_ + kProgressPace;
-    if (now >= due) {
-        showPendingPos();
-        return;
-    }
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - now);
-    QTimer::singleShot(wait, Qt::PreciseTimer, this, [this] { showPendingPos(); });
+    callWhenDue(this, lastPosShown_ + kProgressPace, [this] { showPendingPos(); });
 }
 
 void QtHost::showPendingPos() {
@@ -375,14 +381,7 @@ void QtHost::sliceWhenDue() {
     // A report growing fast would otherwise have a slice, and a repaint of the lines in sight,
     // after every piece the worker appends: slices start a slice's length apart at most, and
     // meanwhile the worker's pieces queue nothing.
-    const auto now = std::chrono::steady_clock::now();
-    const auto due = lastSliceStart_ + mirrorSlice_;
-    if (now >= due) {
-        mirrorSlice();
-        return;
-    }
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - now);
-    QTimer::singleShot(wait, Qt::PreciseTimer, this, [this] { mirrorSlice(); });
+    callWhenDue(this, lastSliceStart_ + mirrorSlice_, [this] { mirrorSlice(); });
 }
 
 void QtHost::mirrorSlice() {
