@@ -39,10 +39,8 @@ QString paneText(int number, bool defined, const std::unique_ptr<DatabaseSource>
 }
 
 QString paneStyle(Rgb colour) {
-    const QColor qcolour(static_cast<int>(redOf(colour)), static_cast<int>(greenOf(colour)),
-                         static_cast<int>(blueOf(colour)));
     return QString("QLabel { background: white; color: %1; padding: 0px 4px; }")
-        .arg(qcolour.name());
+        .arg(toQColor(colour).name());
 }
 
 } // namespace

@@ -51,6 +51,11 @@ std::string toReportText(const QString& text) {
     return text.toLocal8Bit().toStdString();
 }
 
+QColor toQColor(Rgb colour) {
+    return QColor(static_cast<int>(redOf(colour)), static_cast<int>(greenOf(colour)),
+                  static_cast<int>(blueOf(colour)));
+}
+
 QStringList qtNameFilters(const std::string& filter) {
     // Pairs of description and patterns, each followed by '|'; an empty pair ends the list.
     QStringList parts;

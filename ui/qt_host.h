@@ -4,6 +4,7 @@
 // that in from the report document in time slices of the window thread while the worker goes
 // on writing, and catches up before any box or question of the worker is shown.
 
+#include <QColor>
 #include <QFont>
 #include <QObject>
 #include <QPointer>
@@ -62,6 +63,8 @@ QStringList qtNameFilters(const std::string& filter);
 // Report text and names are 8-bit in the locale's code page.
 QString fromReportText(std::string_view text);
 std::string toReportText(const QString& text);
+// A report colour (red in the low byte) as a Qt colour.
+QColor toQColor(Rgb colour);
 
 class QtHost : public QObject, public RunHost {
     Q_OBJECT

@@ -64,9 +64,7 @@ std::unique_ptr<QTextDocument> layOut(const ReportDocument& report, const QFont&
         const std::string_view text = line.slice.text;
         for (const ReportRun& run : line.slice.runs) {
             QTextCharFormat format;
-            format.setForeground(QColor(static_cast<int>(redOf(run.colour)),
-                                        static_cast<int>(greenOf(run.colour)),
-                                        static_cast<int>(blueOf(run.colour))));
+            format.setForeground(toQColor(run.colour));
             format.setFontUnderline(run.underline);
             cursor.insertText(fromReportText(text.substr(run.start, run.length)), format);
         }

@@ -63,11 +63,6 @@ constexpr int kMargin = 4;
 // document's lock) costs next to nothing per line.
 constexpr std::size_t kPortionBytes = 64 * 1024;
 
-QColor toQColor(Rgb colour) {
-    return QColor(static_cast<int>(redOf(colour)), static_cast<int>(greenOf(colour)),
-                  static_cast<int>(blueOf(colour)));
-}
-
 // Between bytes of a line's 8-bit text and characters of the line as shown.
 int columnOf(std::string_view text, std::size_t bytes) {
     return static_cast<int>(fromReportText(text.substr(0, std::min(bytes, text.size()))).size());
@@ -164,7 +159,6 @@ void ReportView::mirror(const ReportDocument& document) {
 }
 
 void ReportView::reset() {
-    const bool had = hasSelection();
     mark_.offset = 0;
     lines_ = 1;
     widestLine_ = 0;
@@ -178,9 +172,7 @@ void ReportView::reset() {
     updateScrollBars();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
-    if (had) {
-        selectionChanged();
-    }
+    selectionChanged();
     viewport()->update();
 }
 
@@ -290,28 +282,12 @@ QString ReportView::lineText(int n) const {
 
 QList<QTextLayout::FormatRange> ReportView::lineFormats(int n) const {
     const std::optional<ReportLine> line = shownLine(n);
-    if (!line) {
-        return {};
-    }
-    QTextLayout layout;
-    layOut(*line, layout);
-    return layout.formats();
+    return line ? formatsOf(*line, std::numeric_limits<int>::max())
+                : QList<QTextLayout::FormatRange>();
 }
 
-bool ReportView::layOut(const ReportLine& line, QTextLayout& layout, int columns) const {
+QList<QTextLayout::FormatRange> ReportView::formatsOf(const ReportLine& line, int length) {
     const std::string_view text = line.slice.text;
-    QString shown = fromReportText(text);
-    const bool cut = columns >= 0 && columns < shown.size();
-    if (cut) {
-        // Not between the two halves of a surrogate pair.
-        shown.truncate(shown[columns - 1].isHighSurrogate() ? columns + 1 : columns);
-    }
-    const int length = static_cast<int>(shown.size());
-    layout.setText(shown);
-    layout.setFont(font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
     QList<QTextLayout::FormatRange> formats;
     for (const ReportRun& run : line.slice.runs) {
         QTextLayout::FormatRange range;
@@ -324,7 +300,23 @@ bool ReportView::layOut(const ReportLine& line, QTextLayout& layout, int columns
         range.format.setFontUnderline(run.underline);
         formats.push_back(range);
     }
-    layout.setFormats(formats);
+    return formats;
+}
+
+bool ReportView::layOut(const ReportLine& line, QTextLayout& layout, int columns) const {
+    QString shown = fromReportText(line.slice.text);
+    const bool cut = columns >= 0 && columns < shown.size();
+    if (cut) {
+        // Not between the two halves of a surrogate pair.
+        shown.truncate(shown[columns - 1].isHighSurrogate() ? columns + 1 : columns);
+    }
+    const int length = static_cast<int>(shown.size());
+    layout.setText(shown);
+    layout.setFont(font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.setFormats(formatsOf(line, length));
     layout.beginLayout();
     QTextLine textLine = layout.createLine();
     if (textLine.isValid()) {
@@ -395,8 +387,8 @@ void ReportView::paintEvent(QPaintEvent*) {
     QTextCharFormat highlight;
     highlight.setBackground(palette().highlight());
     highlight.setForeground(palette().highlightedText());
-    const bool showCursor = hasFocus();
-    const int cursorLine = showCursor ? placeOf(cursor_).first : -1;
+    const auto [cursorLine, cursorColumn] =
+        hasFocus() ? placeOf(cursor_) : std::pair<int, int>(-1, 0);
     // Report lines are often far wider than the view: each is laid out only as far as the
     // view's right edge, with some to spare, unless the characters turn out to be narrower
     // than the average and the part laid out does not reach the edge.
@@ -422,7 +414,7 @@ void ReportView::paintEvent(QPaintEvent*) {
         const QPointF origin = lineOrigin(n);
         layout.draw(&painter, origin, selections);
         if (n == cursorLine) {
-            layout.drawCursor(&painter, origin, placeOf(cursor_).second);
+            layout.drawCursor(&painter, origin, cursorColumn);
         }
         ++n;
     }

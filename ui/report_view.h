@@ -92,6 +92,8 @@ private:
     enum class Motion;
     // A line of the document as far as the view has taken it in.
     std::optional<ReportLine> shownLine(int n) const;
+    // The colour and underline of each stretch of `line` within its first `length` characters.
+    static QList<QTextLayout::FormatRange> formatsOf(const ReportLine& line, int length);
     // Lays out `line` whole, or its first `columns` characters; true when it was cut short.
     bool layOut(const ReportLine& line, QTextLayout& layout, int columns = -1) const;
     void repaintSoon();

@@ -16,7 +16,6 @@
 #include "compare/data/row_sorter.h"
 #include "compare/phases.h"
 #include "db/database_source.h"
-#include "db/row_reader.h"
 #include "db/snapshot_file.h"
 #include "engine/session.h"
 
@@ -90,26 +89,18 @@ public:
         return side_->ExecuteStatement(text, statement_, error);
     }
 
-    // Once every side's statement is executed: an on-line side's rows are read from then on by
-    // a thread of their own.
-    // `other` is the side read at the same time, if any.
+    // Once every side's statement is executed: an on-line side's rows are read from then on
+    // as a StatementReading; `other` is the side read at the same time, if any.
     void startReading(std::function<void()> whileWaiting, const DatabaseSource* other) {
         if (side_ == nullptr || fromSnapshot() || !statement_) {
             return;
         }
-        reader_ = std::make_unique<RowReader>(*side_, statement_);
-        if (!ReadAhead::wanted() || !side_->readsAheadBeside(other)) {
-            return;
-        }
-        RowReader* reader = reader_.get();
-        ahead_ = std::make_unique<ReadAhead>(
-            [reader](std::string& row) { return reader->next(row); },
-            ReadAhead::Hooks{std::move(whileWaiting), [reader] { reader->cancel(); }});
+        reading_ =
+            std::make_unique<StatementReading>(*side_, statement_, std::move(whileWaiting), other);
     }
-    // Ends the reading thread: the side (its lastError above all) is the worker's again.
     void stopReading() {
-        if (ahead_) {
-            ahead_->stop();
+        if (reading_) {
+            reading_->stop();
         }
     }
 
@@ -130,9 +121,7 @@ public:
     // On Error the driver's message is the side's lastError.
     FetchResult next(std::string& row) override {
         if (!fromSnapshot()) {
-            return ahead_    ? ahead_->next(row)
-                   : reader_ ? reader_->next(row)
-                             : side_->FetchRowText(statement_, row);
+            return reading_ ? reading_->next(row) : side_->FetchRowText(statement_, row);
         }
         if (inBlock_ && side_->snapshotReader->GetRecord(row) && row != snapshot::kEndMarker) {
             return FetchResult::Row;
@@ -143,9 +132,9 @@ public:
     }
 
     void finish(std::string& scratch) {
-        ahead_.reset();
+        stopReading();
         statement_.reset();
-        reader_.reset();
+        reading_.reset();
         // A stopped run reads nothing more; only the statement needs releasing.
         if (std::uncaught_exceptions() > 0) {
             return;
@@ -157,8 +146,7 @@ public:
 private:
     DatabaseSource* side_;
     OdbcStatement statement_;
-    std::unique_ptr<RowReader> reader_; // bound to statement_, which is freed first
-    std::unique_ptr<ReadAhead> ahead_;
+    std::unique_ptr<StatementReading> reading_; // of statement_, which is freed first
     bool inBlock_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string_view>
+#include <utility>
 
 namespace zentab {
 
@@ -152,6 +153,22 @@ void ReadAhead::stop() {
         }
     }
     reader_.join();
+}
+
+StatementReading::StatementReading(DatabaseSource& side, OdbcStatement& statement,
+                                   std::function<void()> whileWaiting, const DatabaseSource* other)
+    : reader_(side, statement) {
+    if (ReadAhead::wanted() && side.readsAheadBeside(other)) {
+        ahead_ = std::make_unique<ReadAhead>(
+            [this](std::string& row) { return reader_.next(row); },
+            ReadAhead::Hooks{std::move(whileWaiting), [this] { reader_.cancel(); }});
+    }
+}
+
+void StatementReading::stop() {
+    if (ahead_) {
+        ahead_->stop();
+    }
 }
 
 } // namespace zentab

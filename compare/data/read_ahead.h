@@ -9,12 +9,14 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "compare/data/row_merge.h"
+#include "db/row_reader.h"
 
 namespace zentab {
 
@@ -78,6 +80,29 @@ private:
     FetchResult ended_ = FetchResult::Row;
 
     std::thread reader_;
+};
+
+// The rows of a statement an on-line side has executed: read by a RowReader, and on a thread of
+// their own (a ReadAhead) unless the side must not be read beside `other`, the side read at the
+// same time if any. Both the side and the statement outlive it.
+class StatementReading final : public RowSource {
+public:
+    StatementReading(DatabaseSource& side, OdbcStatement& statement,
+                     std::function<void()> whileWaiting, const DatabaseSource* other);
+    StatementReading(const StatementReading&) = delete;
+    StatementReading& operator=(const StatementReading&) = delete;
+
+    // On Error the driver's message is the side's lastError.
+    FetchResult next(std::string& row) override {
+        return ahead_ ? ahead_->next(row) : reader_.next(row);
+    }
+    // Ends the reading thread: the side (its lastError above all) is the worker's again, and
+    // the statement may be freed.
+    void stop();
+
+private:
+    RowReader reader_;
+    std::unique_ptr<ReadAhead> ahead_; // reads through reader_
 };
 
 } // namespace zentab

@@ -10,7 +10,6 @@
 #include "compare/data/row_sorter.h"
 #include "compare/structure/column_types.h"
 #include "db/database_source.h"
-#include "db/row_reader.h"
 #include "engine/session.h"
 
 namespace zentab {
@@ -38,44 +37,32 @@ public:
     void describe(std::vector<ResultColumn>& columns) {
         side_.DescribeResultColumns(statement_, columns);
     }
-    // Once both statements are executed: the rows are read from then on by a thread of their
-    // own.
+    // Once both statements are executed: the rows are read from then on as a StatementReading;
     // `other` is the side read at the same time.
     void startReading(std::function<void()> whileWaiting, const DatabaseSource& other) {
-        if (!statement_) {
-            return;
+        if (statement_) {
+            reading_ = std::make_unique<StatementReading>(side_, statement_,
+                                                          std::move(whileWaiting), &other);
         }
-        reader_ = std::make_unique<RowReader>(side_, statement_);
-        if (!ReadAhead::wanted() || !side_.readsAheadBeside(&other)) {
-            return;
-        }
-        RowReader* reader = reader_.get();
-        ahead_ = std::make_unique<ReadAhead>(
-            [reader](std::string& row) { return reader->next(row); },
-            ReadAhead::Hooks{std::move(whileWaiting), [reader] { reader->cancel(); }});
     }
-    // Ends the reading thread: the side (its lastError above all) is the worker's again.
     void stopReading() {
-        if (ahead_) {
-            ahead_->stop();
+        if (reading_) {
+            reading_->stop();
         }
     }
     FetchResult next(std::string& row) override {
-        return ahead_    ? ahead_->next(row)
-               : reader_ ? reader_->next(row)
-                         : side_.FetchRowText(statement_, row);
+        return reading_ ? reading_->next(row) : side_.FetchRowText(statement_, row);
     }
     void close() {
-        ahead_.reset();
+        stopReading();
         side_.FreeStatement(statement_);
-        reader_.reset();
+        reading_.reset();
     }
 
 private:
     DatabaseSource& side_;
     OdbcStatement statement_;
-    std::unique_ptr<RowReader> reader_; // bound to statement_, which is freed first
-    std::unique_ptr<ReadAhead> ahead_;
+    std::unique_ptr<StatementReading> reading_; // of statement_, which is freed first
 };
 
 // A field is ordered by value only where both results have a numeric column at its place.

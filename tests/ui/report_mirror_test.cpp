@@ -147,6 +147,23 @@ protected:
         ASSERT_TRUE(window.startRun());
         ASSERT_TRUE(turnEventLoopUntil([&] { return !window.driver().workerActive(); }));
     }
+
+    // For a phase that writes while the window thread turns no event loop: the phase calls
+    // awaitGo first, the test starts the run with startHeld and lets the phase write with
+    // `go = true`, and the phase sets `written` once it has.
+    void awaitGo() {
+        inPhase = true;
+        while (!go) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    bool startHeld(MainWindow& window) {
+        return window.startRun() && turnEventLoopUntil([&] { return inPhase.load(); });
+    }
+
+    std::atomic<bool> inPhase{false};
+    std::atomic<bool> go{false};
+    std::atomic<bool> written{false};
 };
 
 TEST_F(ReportInWindow, ManyPiecesWithAClearAmongThemAreShownInOrderWithTheirColours) {
@@ -227,15 +244,9 @@ TEST_F(ReportInWindow, ARealComparisonOfLargeTablesIsShownWhole) {
 TEST_F(ReportInWindow, PiecesDoNotWaitForTheWindowAndFindAndPrintReachWhatItHasNotShown) {
     auto window = newWindow();
     const int lines = 1000;
-    std::atomic<bool> inPhase{false};
-    std::atomic<bool> go{false};
-    std::atomic<bool> written{false};
     std::atomic<bool> release{false};
     window->session().phases.tableList = [&](Session& s) {
-        inPhase = true;
-        while (!go) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        awaitGo();
         for (int i = 0; i < lines; ++i) {
             char line[32];
             std::snprintf(line, sizeof line, "\r\nline %05d", i);
@@ -246,8 +257,7 @@ TEST_F(ReportInWindow, PiecesDoNotWaitForTheWindowAndFindAndPrintReachWhatItHasN
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     };
-    ASSERT_TRUE(window->startRun());
-    ASSERT_TRUE(turnEventLoopUntil([&] { return inPhase.load(); }));
+    ASSERT_TRUE(startHeld(*window));
     const ReportDocument& report = window->session().report;
     ReportView& view = window->reportView();
     const int before = view.lineCount();
@@ -289,21 +299,14 @@ TEST_F(ReportInWindow, AWorkerFarAheadOfTheViewWaitsForIt) {
     auto window = newWindow();
     constexpr std::size_t kMostBehind = 64 << 10;
     window->host().setMostBehind(kMostBehind);
-    std::atomic<bool> inPhase{false};
-    std::atomic<bool> go{false};
-    std::atomic<bool> written{false};
     window->session().phases.tableList = [&](Session& s) {
-        inPhase = true;
-        while (!go) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        awaitGo();
         for (int i = 0; i < 3000; ++i) {
             writePiece(s, i, true);
         }
         written = true;
     };
-    ASSERT_TRUE(window->startRun());
-    ASSERT_TRUE(turnEventLoopUntil([&] { return inPhase.load(); }));
+    ASSERT_TRUE(startHeld(*window));
     const ReportDocument& report = window->session().report;
 
     // With the window thread turning no event loop, the worker writes on only until it is a
@@ -381,9 +384,9 @@ TEST_F(ReportInWindow, BoxesAndQuestionsComeAfterTheLinesWrittenBeforeThem) {
     // several slices, on any machine.
     window->host().setMirrorSlice(std::chrono::milliseconds(0));
     std::vector<Shown> expected;
-    std::atomic<bool> inPhase{false};
-    std::atomic<int> go{0};
-    std::atomic<int> written{0};
+    // Counted: the phase writes a batch each time the test lets it.
+    std::atomic<int> batchesLet{0};
+    std::atomic<int> batchesWritten{0};
     window->session().phases.tableList = [&](Session& s) {
         const std::function<void()> asks[] = {
             [&] { s.host().showMessage("a message"); },
@@ -396,24 +399,23 @@ TEST_F(ReportInWindow, BoxesAndQuestionsComeAfterTheLinesWrittenBeforeThem) {
         inPhase = true;
         int piece = 0;
         for (const auto& ask : asks) {
-            while (go <= written) {
+            while (batchesLet <= batchesWritten) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             for (const int end = piece + 1000; piece < end; ++piece) {
                 writePiece(s, piece, true);
             }
             expected.push_back(shownBy(s.report));
-            ++written;
+            ++batchesWritten;
             ask();
         }
     };
-    ASSERT_TRUE(window->startRun());
-    ASSERT_TRUE(turnEventLoopUntil([&] { return inPhase.load(); }));
+    ASSERT_TRUE(startHeld(*window));
     for (int ask = 1; ask <= 4; ++ask) {
         // Each batch is written while the window is not turning, so all of it waits to be
         // shown when the question comes.
-        ++go;
-        ASSERT_TRUE(waitWithoutEvents([&] { return written == ask; }));
+        ++batchesLet;
+        ASSERT_TRUE(waitWithoutEvents([&] { return batchesWritten == ask; }));
         ASSERT_TRUE(turnEventLoopUntil([&] { return std::ssize(watching.seen) >= ask; }));
     }
     ASSERT_TRUE(turnEventLoopUntil([&] { return !window->driver().workerActive(); }));
@@ -456,14 +458,8 @@ TEST_F(ReportInWindow, TheWindowRepaintsAndAnswersPauseAndStopWhileTheViewCatche
     // many slices, on any machine, and each is repainted.
     window->host().setMirrorSlice(std::chrono::milliseconds(0));
     window->reportView().setRepaintPace(std::chrono::milliseconds(0));
-    std::atomic<bool> inPhase{false};
-    std::atomic<bool> go{false};
-    std::atomic<bool> written{false};
     session.phases.tableList = [&](Session& s) {
-        inPhase = true;
-        while (!go) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        awaitGo();
         for (int i = 0; i < 2000; ++i) {
             writePiece(s, i, true);
         }
@@ -473,8 +469,7 @@ TEST_F(ReportInWindow, TheWindowRepaintsAndAnswersPauseAndStopWhileTheViewCatche
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     };
-    ASSERT_TRUE(window->startRun());
-    ASSERT_TRUE(turnEventLoopUntil([&] { return inPhase.load(); }));
+    ASSERT_TRUE(startHeld(*window));
     go = true;
     ASSERT_TRUE(waitWithoutEvents([&] { return written.load(); }));
 

@@ -8,6 +8,8 @@
 
 #include <array>
 
+#include "ui/qt_host.h"
+
 namespace zentab {
 namespace {
 
@@ -60,11 +62,6 @@ constexpr std::array<PaletteColour, 40> kPalette = {{
 }};
 
 constexpr int kColumns = 8;
-
-QColor toQColor(Rgb colour) {
-    return QColor(static_cast<int>(redOf(colour)), static_cast<int>(greenOf(colour)),
-                  static_cast<int>(blueOf(colour)));
-}
 
 } // namespace
 
